@@ -1,0 +1,109 @@
+// Consonant and mark shapes: the g, the sch sign, the doubling and repeat marks and
+// the umlaut marker take their final glyph codes by the symbols next to them.
+#include <cstddef>
+#include <cstring>
+
+#include "engine/shapes.h"
+#include "engine/symbols.h"
+#include "engine/translation.h"
+
+namespace scribora {
+namespace {
+
+using engine::form_for;
+using engine::FormRow;
+using engine::kNone;
+using engine::symbol_at;
+
+// A 'g' before the generic marks or a plain vowel takes the alternative g. Nothing
+// stands between a g and a vowel after it: no carrier is ever inserted after 'g'.
+constexpr FormRow kGForms[] = {{engine::SymbolSet{"1Qaeiou"}, 'G'}};
+
+// A sch sign before these consonants takes the alternative sch sign.
+constexpr FormRow kSchForms[] = {{engine::SymbolSet{"bhpzr"}, 'H'}};
+
+// The doubling mark's form by the consonant it doubles, the symbol before it.
+constexpr FormRow kDoublingForms[] = {
+    {engine::SymbolSet{"f&"}, '2'},       {engine::SymbolSet{"Gks"}, '3'},
+    {engine::SymbolSet{"jnqxyzSC"}, '4'}, {engine::SymbolSet{"lr"}, '5'},
+    {engine::SymbolSet{"t"}, '6'},
+};
+
+// The repeat mark's form by the consonant it repeats, the symbol before it.
+constexpr FormRow kRepeatForms[] = {
+    {engine::SymbolSet{"t"}, '7'},
+    {engine::SymbolSet{"lr"}, '8'},
+    {engine::SymbolSet{"hfkmnsx0C&"}, '9'},
+    {engine::SymbolSet{"z"}, 'Z'},
+};
+
+// Writes, in place of `symbol` wherever it stands, the form that the neighbour
+// `offset` places away calls for.
+template <std::size_t kRows>
+void shape_by_neighbour(char* working, char symbol, std::ptrdiff_t offset,
+                        const FormRow (&forms)[kRows]) {
+  const std::size_t length = std::strlen(working);
+  engine::for_each_symbol(working, symbol, [&](std::size_t position) {
+    const char neighbour =
+        symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + offset);
+    const char form = form_for(forms, neighbour);
+    if (form != kNone) working[position] = form;
+  });
+}
+
+// The symbols two and three places after the umlaut marker that call for the
+// alternative umlaut: a doubled s or z, a repeated g or s.
+struct AlternativeUmlautPair {
+  char second;
+  char third;
+};
+constexpr AlternativeUmlautPair kAlternativeUmlautPairs[] = {
+    {'s', '3'},
+    {'z', '4'},
+    {'G', 'Q'},
+    {'s', '9'},
+};
+
+// The alternative umlaut is written with the plain vowel after its marker.
+constexpr engine::ByteMap kPlainVowelOfUmlaut{"\xE4\xF6\xFC", "aou"};
+
+bool calls_for_alternative_umlaut(const char* working, std::size_t length, std::size_t marker) {
+  const char second = symbol_at(working, length, static_cast<std::ptrdiff_t>(marker) + 2);
+  const char third = symbol_at(working, length, static_cast<std::ptrdiff_t>(marker) + 3);
+  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs) {
+    if (second == pair.second && third == pair.third) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void design_g_G(char* working) {
+  shape_by_neighbour(working, 'g', +1, kGForms);
+}
+
+void design_sch(char* working) {
+  shape_by_neighbour(working, 'C', +1, kSchForms);
+}
+
+// A doubled 'b' 'c' 'd' 'h' 'm' 'p' 'v' 'w', ch sign or ß sign keeps the generic mark.
+void design_db(char* working) {
+  shape_by_neighbour(working, '1', -1, kDoublingForms);
+}
+
+// A repeated 'b' 'c' 'd' 'j' 'p' 'q' 'v' 'w' 'y', alternative g or ß sign keeps the generic mark.
+void design_wh(char* working) {
+  shape_by_neighbour(working, 'Q', -1, kRepeatForms);
+}
+
+void design_uml(char* working) {
+  const std::size_t length = std::strlen(working);
+  engine::for_each_symbol(working, 'M', [&](std::size_t marker) {
+    if (!calls_for_alternative_umlaut(working, length, marker)) return;
+    // A match lies two places on, so the umlaut byte after the marker is inside the string.
+    working[marker] = 'N';
+    working[marker + 1] = kPlainVowelOfUmlaut[working[marker + 1]];
+  });
+}
+
+}  // namespace scribora

@@ -1,0 +1,69 @@
+// Doubling and repeat marks: a consonant that the text doubles, or repeats after one
+// other symbol, is written once and followed by a mark. The marks stay generic ('1'
+// and 'Q') until the consonant shapes give them their forms.
+#include <cstddef>
+#include <cstring>
+
+#include "engine/language.h"
+#include "engine/symbols.h"
+#include "engine/translation.h"
+
+namespace scribora {
+namespace {
+
+using engine::kDoublingMarks;
+using engine::kRepeatMarks;
+using engine::symbol_at;
+
+// The 26 symbols that can be doubled or repeated: the consonant letters, and the
+// and-sign, the ch sign, the sch sign, the alternative sch sign and the ß sign,
+// which stand for consonants of their own.
+constexpr engine::SymbolSet kConsonants{"bcdfghjklmnpqrstvwxyz&0CH$"};
+
+constexpr char kDoublingMark = '1';
+constexpr char kRepeatMark = 'Q';
+
+// A middle symbol that ends a repeat group: the two consonants belong to different words.
+constexpr engine::SymbolSet kGroupBreakers{" \n"};
+
+}  // namespace
+
+// Each rewrite is seen by the next position: the mark written at i+1 is no
+// consonant, so no pair starts at a mark, and of ‹sss› only the first two pair.
+void db(char* working) {
+  const std::size_t length = std::strlen(working);
+  for (std::size_t i = 0; i + 1 < length; ++i) {
+    const char symbol = working[i];
+    if (working[i + 1] != symbol) continue;
+    const char after_pair = symbol_at(working, length, i + 2);
+    if (kEnglish && after_pair == symbol) continue;
+    // A repeat mark after the pair already speaks for the second consonant.
+    if (kRepeatMarks.contains(after_pair)) continue;
+    if (kConsonants.contains(symbol)) working[i + 1] = kDoublingMark;
+  }
+}
+
+// X m X becomes X Q m: the second X is dropped, the middle symbol moves into its
+// place and the repeat mark takes the middle. In the German build a doubled
+// consonant wins over a repeat, so a group that holds or precedes a doubling
+// mark, or is a triple, stays.
+void wh(char* working) {
+  const std::size_t length = std::strlen(working);
+  for (std::size_t i = 0; i + 2 < length; ++i) {
+    const char repeated = working[i];
+    const char middle = working[i + 1];
+    if (working[i + 2] != repeated) continue;
+    if (kGroupBreakers.contains(middle)) continue;
+    if (!kEnglish) {
+      if (middle == repeated) continue;
+      if (kDoublingMarks.contains(middle)) continue;
+      if (kDoublingMarks.contains(symbol_at(working, length, i + 3))) continue;
+    }
+    if (kConsonants.contains(repeated)) {
+      working[i + 2] = middle;
+      working[i + 1] = kRepeatMark;
+    }
+  }
+}
+
+}  // namespace scribora

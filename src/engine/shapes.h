@@ -1,0 +1,39 @@
+// What the shaping passes share: tables of forms chosen by a neighbouring symbol.
+#ifndef SCRIBORA_ENGINE_SHAPES_H_
+#define SCRIBORA_ENGINE_SHAPES_H_
+
+#include <cstddef>
+
+#include "engine/symbols.h"
+
+namespace scribora::engine {
+
+// One row of a form table: a symbol whose neighbour is in `context` takes `form`.
+struct FormRow {
+  SymbolSet context;
+  char form;
+};
+
+// The form of the first row, in table order, whose context holds `neighbour`, or
+// `kNone` when no row does.
+template <std::size_t kRows>
+constexpr char form_for(const FormRow (&rows)[kRows], char neighbour) {
+  for (const FormRow& row : rows) {
+    if (row.context.contains(neighbour)) return row.form;
+  }
+  return kNone;
+}
+
+// Calls `shape(position)` for every position that holds `symbol`, left to right. A
+// pass's tables never hold what the pass writes, so a rewrite at one position
+// changes nothing another position sees.
+template <class Shape>
+void for_each_symbol(char* working, char symbol, Shape shape) {
+  for (std::size_t position = 0; working[position] != '\0'; ++position) {
+    if (working[position] == symbol) shape(position);
+  }
+}
+
+}  // namespace scribora::engine
+
+#endif  // SCRIBORA_ENGINE_SHAPES_H_

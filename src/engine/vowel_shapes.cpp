@@ -1,0 +1,116 @@
+// Vowel sign shapes: each plain vowel takes the shape that fits the consonant it
+// follows, its base symbol. The base is the symbol before the vowel or, when a
+// doubling or repeat mark stands there, the consonant before the mark. After 'l',
+// the a and e look further back for a symbol of the l-rule set.
+//
+// The rules only look back, and no set holds a plain vowel or a shape code, so the
+// shape of each vowel depends only on what stood before it when the first vowel
+// pass began.
+#include <cstddef>
+#include <cstring>
+
+#include "engine/shapes.h"
+#include "engine/symbols.h"
+#include "engine/translation.h"
+
+namespace scribora {
+namespace {
+
+using engine::FormRow;
+using engine::kNone;
+using engine::SymbolSet;
+
+// The symbols before an 'l' (or before the mark of a doubled or repeated 'l') after
+// which the a and e take the shape they have after 'n' and 's'.
+constexpr SymbolSet kLRuleSet{"wdgGjkvB&#"};
+
+// The three l-rules, tried in order; `back(k)` is the symbol k places before the vowel,
+// which follows 'l'. The symbol that stood between two repeated consonants follows
+// their repeat mark, so past a repeat mark the rule looks one place further.
+template <class Back>
+bool l_rule_applies(Back back) {
+  if (kLRuleSet.contains(back(2))) return true;
+  if (engine::kDoublingMarks.contains(back(2)) && kLRuleSet.contains(back(3))) return true;
+  return engine::kRepeatMarks.contains(back(3)) && kLRuleSet.contains(back(4));
+}
+
+// Shapes every plain `vowel`: first by the symbol before it, then, past a doubling or
+// repeat mark, by the consonant before the mark, and last, for the a and e, by the
+// l-rules with the shape `after_l` (`kNone` for the vowels without l-rules).
+template <std::size_t kDirectRows, std::size_t kAfterMarkRows>
+void shape_vowels(char* working, char vowel, const FormRow (&by_symbol_before)[kDirectRows],
+                  const FormRow (&by_consonant_before_mark)[kAfterMarkRows], char after_l) {
+  const std::size_t length = std::strlen(working);
+  engine::for_each_symbol(working, vowel, [&](std::size_t position) {
+    const auto back = [&](std::ptrdiff_t distance) {
+      return engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) - distance);
+    };
+    const char before = back(1);
+    char shape = engine::form_for(by_symbol_before, before);
+    if (shape == kNone && engine::kMarks.contains(before)) {
+      shape = engine::form_for(by_consonant_before_mark, back(2));
+    }
+    if (shape == kNone && after_l != kNone && before == 'l' && l_rule_applies(back)) {
+      shape = after_l;
+    }
+    if (shape != kNone) working[position] = shape;
+  });
+}
+
+constexpr FormRow kAForms[] = {
+    {SymbolSet{"0cdhmpH"}, 'A'},
+    {SymbolSet{"jtvw"}, '\xE4'},
+    {SymbolSet{"nsxy"}, '\xE0'},
+};
+
+constexpr FormRow kEForms[] = {
+    {SymbolSet{"0cdjmptvwH"}, 'E'},
+    {SymbolSet{"nsxyz"}, '\xE9'},
+};
+
+constexpr FormRow kIForms[] = {
+    {SymbolSet{"0Hdmptvw"}, 'I'},
+    {SymbolSet{"nsxyz"}, '%'},
+};
+
+constexpr FormRow kOForms[] = {
+    {SymbolSet{"bcGhmH"}, 'O'},
+    {SymbolSet{"0djptvw"}, '\xF6'},
+    {SymbolSet{"sn"}, '+'},
+};
+
+// After a mark only 's' gives '+': an o after a doubled or repeated 'n' stays plain.
+constexpr FormRow kOFormsAfterMark[] = {
+    {SymbolSet{"bcGhmH"}, 'O'},
+    {SymbolSet{"0djptvw"}, '\xF6'},
+    {SymbolSet{"s"}, '+'},
+};
+
+constexpr FormRow kUForms[] = {
+    {SymbolSet{"bcGhkmH"}, 'U'},
+    {SymbolSet{"0djptvw"}, '\xFC'},
+};
+
+}  // namespace
+
+void design_va(char* working) {
+  shape_vowels(working, 'a', kAForms, kAForms, '\xE0');
+}
+
+void design_ve(char* working) {
+  shape_vowels(working, 'e', kEForms, kEForms, '\xE9');
+}
+
+void design_vi(char* working) {
+  shape_vowels(working, 'i', kIForms, kIForms, kNone);
+}
+
+void design_vo(char* working) {
+  shape_vowels(working, 'o', kOForms, kOFormsAfterMark, kNone);
+}
+
+void design_vu(char* working) {
+  shape_vowels(working, 'u', kUForms, kUForms, kNone);
+}
+
+}  // namespace scribora

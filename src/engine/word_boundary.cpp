@@ -1,0 +1,60 @@
+// Word-boundary adjustments, the last two passes: a space before 'r' and the
+// and-sign take their final codes by what stands next to them.
+#include <cstddef>
+#include <cstring>
+
+#include "engine/shapes.h"
+#include "engine/symbols.h"
+#include "engine/translation.h"
+
+namespace scribora {
+namespace {
+
+using engine::kMarks;
+using engine::kVowels;
+using engine::SymbolSet;
+
+// Symbols after the and-sign (or after its mark) that call for the alternative
+// and-sign: the alternative umlaut marker, the inner carrier, and a g that kept its shape.
+constexpr SymbolSet kAndSignJoiners{"NBg"};
+
+// An 'l' or 'r' after the and-sign (or after its mark) calls for the alternative
+// and-sign when a plain vowel follows it.
+constexpr SymbolSet kAndSignLiquids{"lr"};
+
+// The four rules, tried in order, on the symbols after an and-sign; `ahead(k)` is
+// the symbol k places on. Each tests its positions from the nearest outward, so the
+// end of the working string stops every rule.
+template <class Ahead>
+bool calls_for_alternative_and_sign(Ahead ahead) {
+  if (kAndSignJoiners.contains(ahead(1))) return true;
+  if (kAndSignLiquids.contains(ahead(1)) && kVowels.contains(ahead(2))) return true;
+  if (kMarks.contains(ahead(1)) && kAndSignJoiners.contains(ahead(2))) return true;
+  return kMarks.contains(ahead(1)) && kAndSignLiquids.contains(ahead(2)) &&
+         kVowels.contains(ahead(3));
+}
+
+}  // namespace
+
+// The r-space is written in place of the space, never read again, so the result
+// does not depend on the order of the positions.
+void design_space_r(char* working) {
+  const std::size_t length = std::strlen(working);
+  for (std::size_t position = 1; position < length; ++position) {
+    if (working[position] == 'r' && working[position - 1] == ' ') working[position - 1] = '*';
+  }
+}
+
+// The rules read only what follows the and-sign, and none holds '&' or '#', so a
+// rewrite never changes what another position sees.
+void design_und(char* working) {
+  const std::size_t length = std::strlen(working);
+  engine::for_each_symbol(working, '&', [&](std::size_t position) {
+    const auto ahead = [&](std::ptrdiff_t distance) {
+      return engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + distance);
+    };
+    if (calls_for_alternative_and_sign(ahead)) working[position] = '#';
+  });
+}
+
+}  // namespace scribora

@@ -1,0 +1,95 @@
+// The one way the passes change the length of the working string.
+//
+// A pass that inserts or removes symbols describes, for each position of the
+// string as it enters the pass, an `Edit`; `rebuild` applies all of them in one
+// left-to-right scan into a scratch copy and copies the changed tail back once.
+// The cost is linear in the length of the line however many symbols change.
+//
+// Every decision reads the string as it entered the scan. That gives the same
+// result as rewriting the string after each single change, because no pass can
+// make or break a match at a later position with what it inserts or removes:
+// a carrier is never a vowel, a sign is never a letter of its own group.
+#ifndef SCRIBORA_ENGINE_WORKING_STRING_H_
+#define SCRIBORA_ENGINE_WORKING_STRING_H_
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace scribora::engine {
+
+// What happens at one position p: `inserted` symbols are written before p, and
+// the `removed` symbols from p on are dropped. With nothing removed, the symbol
+// at p is kept after the inserted ones.
+struct Edit {
+  char inserted[2];
+  unsigned char inserted_count;
+  unsigned char removed;
+};
+
+// The symbol at p stays as it is.
+inline constexpr Edit kKeep{{0, 0}, 0, 0};
+
+// `symbol` is inserted before the symbol at p.
+constexpr Edit insert_before(char symbol) {
+  return {{symbol, 0}, 1, 0};
+}
+
+// The `count` symbols from p on are replaced by the single `sign`.
+constexpr Edit contract(unsigned char count, char sign) {
+  return {{sign, 0}, 1, count};
+}
+
+// The symbol at p is replaced by the two symbols `first` and `second`.
+constexpr Edit expand(char first, char second) {
+  return {{first, second}, 2, 1};
+}
+
+// Applies `edit_at(working, length, p)` at every position p of the working string,
+// left to right, in one scan. The scan goes on after the symbols an edit removes
+// (or after p when it removes none), so no removed symbol is ever looked at again.
+// Every edit writes at most two symbols for each symbol it consumes, so the result
+// is at most twice as long; the caller's buffer must have that room.
+template <class EditAt>
+void rebuild(char* working, EditAt edit_at) {
+  const std::size_t length = std::strlen(working);
+
+  // The part before the first change stays where it is and is never copied.
+  std::size_t first = 0;
+  Edit edit = kKeep;
+  for (; first < length; ++first) {
+    edit = edit_at(static_cast<const char*>(working), length, first);
+    if (edit.inserted_count != 0 || edit.removed != 0) break;
+  }
+  if (first == length) return;
+
+  // Short lines, the common case, need no allocation.
+  constexpr std::size_t kLocalRoom = 512;
+  const std::size_t room = 2 * (length - first) + 1;
+  char local[kLocalRoom];
+  std::unique_ptr<char[]> heap;
+  char* scratch = local;
+  if (room > kLocalRoom) {
+    heap.reset(new char[room]);
+    scratch = heap.get();
+  }
+
+  std::size_t written = 0;
+  std::size_t position = first;
+  while (position < length) {
+    for (unsigned char i = 0; i < edit.inserted_count; ++i)
+      scratch[written++] = edit.inserted[i];
+    if (edit.removed == 0) {
+      scratch[written++] = working[position++];
+    } else {
+      position += edit.removed;
+    }
+    if (position < length) edit = edit_at(static_cast<const char*>(working), length, position);
+  }
+  scratch[written] = '\0';
+  std::memcpy(working + first, scratch, written + 1);
+}
+
+}  // namespace scribora::engine
+
+#endif  // SCRIBORA_ENGINE_WORKING_STRING_H_

@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "engine/translation.h"
+
+static std::string run(std::string in) {
+  std::vector<char> b(2 * in.size() + 1);
+  std::copy(in.begin(), in.end(), b.begin());
+  scribora::translation(b.data());
+  return b.data();
+}
+TEST(Smoke, Road) { EXPECT_EQ(run("Schiffe und Boote\n"), "Cif2Be & bOBotE\n"); }
