@@ -37,4 +37,13 @@ void translation(char* working) {
   design_und(working);
 }
 
+// A single symbol can only be lowered, replaced by its sign, written as an umlaut
+// pair or given an initial carrier; every other pass needs a neighbour.
+void short_pipeline(char* working) {
+  cap_to_small(working);
+  specialsigns(working);
+  uml_r(working);
+  vowel_first_letter(working);
+}
+
 }  // namespace scribora

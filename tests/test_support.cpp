@@ -1,0 +1,123 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "engine/translation.h"
+
+namespace scribora::testing {
+namespace {
+
+// The characters of Windows-1252 outside Latin-1 that the tests use.
+struct Special {
+  std::uint32_t code_point;
+  unsigned char byte;
+};
+constexpr Special kSpecials[] = {
+    {0x201E, 0x84}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2013, 0x96}, {0x2014, 0x97},
+    {0x2019, 0x92}, {0x2018, 0x91}, {0x201A, 0x82}, {0x2026, 0x85},
+};
+
+char byte_of(std::uint32_t code_point) {
+  if (code_point < 0x80 || (code_point >= 0xA0 && code_point < 0x100)) {
+    return static_cast<char>(code_point);
+  }
+  for (const Special& special : kSpecials) {
+    if (special.code_point == code_point) return static_cast<char>(special.byte);
+  }
+  ADD_FAILURE() << "no Windows-1252 byte for U+" << std::hex << code_point;
+  return '?';
+}
+
+// The pipeline in the order of this build's language, a list of its own so that a
+// test can stop after any pass and check `translation` against it.
+std::vector<Pass> pipeline() {
+  std::vector<Pass> passes = {cap_to_small,    specialsigns, uml_r,
+                              und_and_to_sign, sch_to_C,     ch_to_0};
+  if (kEnglish) {
+    passes.insert(passes.end(), {wh, db});
+  } else {
+    passes.insert(passes.end(), {db, wh});
+  }
+  passes.insert(passes.end(), {vowel_first_letter, dv, design_g_G, design_sch, design_db, design_wh,
+                               design_uml, design_va, design_ve, design_vi, design_vo, design_vu,
+                               design_space_r, design_und});
+  return passes;
+}
+
+std::vector<char> buffer_for(std::string_view input) {
+  std::vector<char> buffer(2 * input.size() + 1, '\0');
+  std::copy(input.begin(), input.end(), buffer.begin());
+  return buffer;
+}
+
+}  // namespace
+
+std::string cp1252(std::string_view utf8) {
+  std::string bytes;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    std::uint32_t code_point = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) {
+      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    bytes += byte_of(code_point);
+    i += 1 + extra;
+  }
+  return bytes;
+}
+
+std::string shown(std::string_view bytes) {
+  std::string text = "\"";
+  for (char symbol : bytes) {
+    const auto byte = static_cast<unsigned char>(symbol);
+    if (byte >= 0x20 && byte < 0x7F && symbol != '\\' && symbol != '"') {
+      text += symbol;
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+      text += escape;
+    }
+  }
+  return text + "\"";
+}
+
+::testing::AssertionResult same_bytes(std::string_view input, std::string_view got,
+                                      std::string_view want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "\n  input: " << shown(input) << "\n  got:   " << shown(got)
+         << "\n  want:  " << shown(want) << "\n";
+}
+
+std::string apply(Pass pass, std::string_view input) {
+  std::vector<char> buffer = buffer_for(input);
+  pass(buffer.data());
+  return buffer.data();
+}
+
+std::string through(Pass last, std::string_view input) {
+  std::vector<char> buffer = buffer_for(input);
+  for (Pass pass : pipeline()) {
+    pass(buffer.data());
+    if (pass == last) return buffer.data();
+  }
+  ADD_FAILURE() << "the pass is not in the pipeline";
+  return buffer.data();
+}
+
+std::string transcribe(std::string_view input) {
+  std::vector<char> buffer = buffer_for(input);
+  if (input.size() > 1) {
+    translation(buffer.data());
+  } else {
+    short_pipeline(buffer.data());
+  }
+  return buffer.data();
+}
+
+}  // namespace scribora::testing
