@@ -32,8 +32,15 @@ char byte_of(std::uint32_t code_point) {
   return '?';
 }
 
-// The pipeline in the order of this build's language, a list of its own so that a
-// test can stop after any pass and check `translation` against it.
+std::vector<char> buffer_for(std::string_view input) {
+  std::vector<char> buffer(2 * input.size() + 1, '\0');
+  std::copy(input.begin(), input.end(), buffer.begin());
+  return buffer;
+}
+
+}  // namespace
+
+// A list of its own, so that a test can stop after any pass and check `translation` against it.
 std::vector<Pass> pipeline() {
   std::vector<Pass> passes = {cap_to_small,    specialsigns, uml_r,
                               und_and_to_sign, sch_to_C,     ch_to_0};
@@ -47,14 +54,6 @@ std::vector<Pass> pipeline() {
                                design_space_r, design_und});
   return passes;
 }
-
-std::vector<char> buffer_for(std::string_view input) {
-  std::vector<char> buffer(2 * input.size() + 1, '\0');
-  std::copy(input.begin(), input.end(), buffer.begin());
-  return buffer;
-}
-
-}  // namespace
 
 std::string cp1252(std::string_view utf8) {
   std::string bytes;
@@ -94,7 +93,7 @@ std::string shown(std::string_view bytes) {
          << "\n  want:  " << shown(want) << "\n";
 }
 
-std::string apply(Pass pass, std::string_view input) {
+std::string run_pass(Pass pass, std::string_view input) {
   std::vector<char> buffer = buffer_for(input);
   pass(buffer.data());
   return buffer.data();

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/language.h"
 
@@ -20,8 +21,11 @@ std::string cp1252(std::string_view utf8);
 // `bytes` quoted, with every byte outside printable ASCII written as \xHH.
 std::string shown(std::string_view bytes);
 
+// The passes of the full pipeline in this build's language, in their order.
+std::vector<Pass> pipeline();
+
 // Runs `pass` alone on `input`, in a buffer of exactly twice its length plus the terminator.
-std::string apply(Pass pass, std::string_view input);
+std::string run_pass(Pass pass, std::string_view input);
 
 // Runs the pipeline of this build's language from its first pass through `last`.
 std::string through(Pass last, std::string_view input);

@@ -1,0 +1,113 @@
+// The doubling mark and the repeat mark, with the German order and exclusions and
+// the English variants.
+#include <gtest/gtest.h>
+
+#include "engine/language.h"
+#include "engine/translation.h"
+#include "test_support.h"
+
+namespace scribora::testing {
+namespace {
+
+constexpr Language G = Language::kGerman;
+constexpr Language E = Language::kEnglish;
+
+// The working string after both mark passes, whichever runs second.
+std::string after_marks(std::string_view input) {
+  return through(kEnglish ? db : wh, input);
+}
+
+TEST(Marks, MarkDoubledAndRepeatedConsonants) {
+  constexpr SettingCase kCases[] = {
+      {G, "rosse", "ros1e"},
+      {G, "brennnessel", "bren1nes1el"},
+      {G, "Schifffahrt", "Cif1fahrt"},
+      {G, "nonne", "non1e"},
+      {G, "nennen", "nen1en"},
+      {G, "lallen", "lal1en"},
+      {G, "banane", "banQae"},
+      {G, "gegen", "gQeen"},
+      {G, "ananas", "anQaas"},
+      {G, "Erdreich", "erQdei0"},
+      {G, "haus-sanierung", "hausQ-anierung"},
+      {G, "chch", "01"},
+      {G, "2000", "2010"},
+      {G, "lalal", "lQaal"},
+      {G, "ss", "s1"},
+      {E, "nonne", "nQone"},
+      {E, "kennen", "kennQe"},
+      {E, "lallen", "lQalen"},
+      {E, "sss", "sQs"},
+      {E, "nenn", "nQen"},
+  };
+  for (const SettingCase& row : kCases) {
+    if (row.language != kLanguage) continue;
+    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+  }
+}
+
+// Of a run of identical consonants the first two pair, then the next two.
+TEST(Marks, RunsPairFromTheLeft) {
+  constexpr SettingCase kCases[] = {
+      {G, "sss", "s1s"},
+      {G, "ssss", "s1s1"},
+      {G, "sssss", "s1s1s"},
+      {G, "nenn", "nen1"},
+  };
+  for (const SettingCase& row : kCases) {
+    if (row.language != kLanguage) continue;
+    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+  }
+}
+
+TEST(Marks, LeaveWhatIsNoDoubledOrRepeatedConsonant) {
+  constexpr Case kCases[] = {
+      {"boot", "boot"},         {"zucker", "zucker"}, {"katze", "katze"},
+      {"das sofa", "das sofa"}, {"s\ns", "s\ns"},     {"11", "11"},
+      {"1a1", "1a1"},           {"nün", "nMün"},      {"x", "x"},
+  };
+  for (const Case& row : kCases)
+    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+}
+
+// Only a space or a line feed between two identical consonants keeps them apart.
+TEST(Marks, AnyOtherMiddleSymbolMakesARepeatGroup) {
+  constexpr Case kCases[] = {
+      {"s-s", "sQ-"}, {"s\ts", "sQ\t"},   {"l7l", "lQ7"}, {"0a0", "0Qa"},
+      {"&a&", "&Qa"}, {"schusch", "CQu"}, {"ßaß", "$Qa"},
+  };
+  for (const Case& row : kCases)
+    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+}
+
+// A typed digit counts as a mark: a repeat mark after a pair keeps it unmarked, a
+// doubling mark inside or after a group keeps the group whole.
+TEST(Marks, InputDigitsActAsMarks) {
+  constexpr SettingCase kCases[] = {
+      {G, "ss7", "ss7"},   {G, "ss8", "ss8"},       {G, "ss9", "ss9"}, {G, "s2s", "s2s"},
+      {G, "lal1", "lal1"}, {G, "nsnss7", "nQsss7"}, {G, "$$", "$1"},
+  };
+  for (const SettingCase& row : kCases) {
+    if (row.language != kLanguage) continue;
+    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+  }
+}
+
+// In the German build the pairs are marked first, and the repeat pass leaves the pair
+// that its own rewrite brings together.
+TEST(Marks, GermanOrderLetsTheDoublingMarkWin) {
+  if (kEnglish) GTEST_SKIP() << "German order";
+  constexpr Case kCases[] = {{"rdrd", "rQdd"}};
+  for (const Case& row : kCases)
+    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+}
+
+TEST(Marks, EachPassAloneOnATriple) {
+  const Case db_case{"sss", kEnglish ? "ss1" : "s1s"};
+  EXPECT_ROW("db alone", db_case, run_pass(db, cp1252(db_case.input)));
+  const Case wh_case{"sss", kEnglish ? "sQs" : "sss"};
+  EXPECT_ROW("wh alone", wh_case, run_pass(wh, cp1252(wh_case.input)));
+}
+
+}  // namespace
+}  // namespace scribora::testing

@@ -1,0 +1,121 @@
+// What holds for every line: the pass order, the short pipeline, the growth bound,
+// the line feed, the bytes that never reach the output, and independence of lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/translation.h"
+#include "test_support.h"
+
+namespace scribora::testing {
+namespace {
+
+// Symbols worth combining: letters that the rules name, umlauts, the sharp s, digits,
+// typed symbol codes, white space, punctuation and other bytes above 127.
+const std::vector<std::string>& interesting_pieces() {
+  static const std::vector<std::string> pieces = [] {
+    std::vector<std::string> list;
+    for (const char* text :
+         {"a", "e", "i", "o", "u", "b",   "c",   "d",  "f",   "g",  "h",  "k",  "l",  "m",
+          "n", "p", "r", "s", "t", "w",   "z",   "x",  "y",   "j",  "v",  "q",  "A",  "E",
+          "S", "T", "R", "Q", "Z", "und", "sch", "ch", "and", "ss", "ll", "tt", "nn", "ä",
+          "ö", "ü", "Ä", "Ö", "Ü", "ß",   "é",   "à",  "É",   "„",  "“",  "”",  "–",  "’",
+          "0", "1", "2", "3", "4", "5",   "6",   "7",  "8",   "9",  "&",  "#",  "$",  "%",
+          "+", "*", "@", " ", " ", "\t",  ".",   ",",  "-",   "!",  "'",  "\""}) {
+      list.push_back(cp1252(text));
+    }
+    for (int byte = 0x80; byte < 0x100; byte += 7)
+      list.emplace_back(1, static_cast<char>(byte));
+    return list;
+  }();
+  return pieces;
+}
+
+// Seeded lines of up to `most` pieces, half of them ending in a line feed.
+std::vector<std::string> generated_lines(unsigned seed, int count, int most) {
+  std::mt19937 random(seed);
+  const auto& pieces = interesting_pieces();
+  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> size(0, most);
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    for (int n = size(random); n > 0; --n)
+      line += pieces[piece(random)];
+    if (random() % 2 == 0) line += '\n';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+constexpr unsigned kSeed = 20261218;
+
+TEST(Pipeline, TranslationRunsEveryPassInOrder) {
+  for (const std::string& line : generated_lines(kSeed, 2000, 30)) {
+    if (line.size() < 2) continue;
+    std::string stepwise = line;
+    for (Pass pass : pipeline())
+      stepwise = run_pass(pass, stepwise);
+    EXPECT_TRUE(same_bytes(line, transcribe(line), stepwise));
+  }
+}
+
+TEST(Pipeline, ShortPipelineGivesWhatTheFullOneGives) {
+  EXPECT_TRUE(same_bytes("", transcribe(""), run_pass(translation, "")));
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string line(1, static_cast<char>(byte));
+    EXPECT_TRUE(same_bytes(line, transcribe(line), run_pass(translation, line)));
+  }
+}
+
+// Each umlaut gains its marker and each vowel at most one carrier, and the
+// contractions only shorten.
+TEST(Pipeline, NeverMoreThanTwiceTheEnteringLength) {
+  std::vector<std::string> lines = generated_lines(kSeed + 1, 3000, 40);
+  lines.push_back(cp1252("ääääää"));
+  lines.push_back(cp1252("aeaeaeae ÄÖÜ"));
+  for (const std::string& line : lines) {
+    std::string working = line;
+    for (Pass pass : pipeline()) {
+      working = run_pass(pass, working);
+      EXPECT_LE(working.size(), 2 * line.size()) << shown(line) << " became " << shown(working);
+    }
+  }
+}
+
+TEST(Pipeline, TheLineFeedStaysTheLastSymbol) {
+  for (const std::string& line : generated_lines(kSeed + 2, 3000, 40)) {
+    if (line.empty() || line.back() != '\n') continue;
+    const std::string result = transcribe(line);
+    ASSERT_FALSE(result.empty()) << shown(line);
+    EXPECT_EQ(result.back(), '\n') << shown(line) << " became " << shown(result);
+    EXPECT_EQ(result.find('\n'), result.size() - 1) << shown(line) << " became " << shown(result);
+  }
+}
+
+TEST(Pipeline, NoByteThatNeverReachesTheOutput) {
+  const std::string never = "DFJKLPRSTVWX\x84\x92\x93\x96\xC4\xD6\xDC\xDF";
+  for (const std::string& line : generated_lines(kSeed + 3, 3000, 40)) {
+    const std::string result = transcribe(line);
+    EXPECT_EQ(result.find_first_of(never), std::string::npos)
+        << shown(line) << " became " << shown(result);
+  }
+}
+
+// The engine keeps nothing from one line to the next.
+TEST(Pipeline, ALineDoesNotDependOnTheLineBefore) {
+  const std::vector<std::string> lines = generated_lines(kSeed + 4, 500, 40);
+  std::vector<std::string> alone;
+  for (const std::string& line : lines)
+    alone.push_back(transcribe(line));
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    transcribe(lines[i - 1] + lines[i - 1]);
+    EXPECT_TRUE(same_bytes(lines[i], transcribe(lines[i]), alone[i]));
+  }
+}
+
+}  // namespace
+}  // namespace scribora::testing
