@@ -24,6 +24,32 @@ constexpr char form_for(const FormRow (&rows)[kRows], char neighbour) {
   return kNone;
 }
 
+// The sets that the symbols at three successive distances from a position must
+// belong to; a null set is not tested.
+struct Pattern {
+  const SymbolSet* sets[3];
+};
+
+// Whether `pattern` matches, where `at(k)` is the symbol at the k-th distance. The
+// symbols are tested from the nearest outward, so the end of the string stops it.
+template <class At>
+bool matches(const Pattern& pattern, At at) {
+  for (int k = 0; k < 3; ++k) {
+    const SymbolSet* set = pattern.sets[k];
+    if (set != nullptr && !set->contains(at(k))) return false;
+  }
+  return true;
+}
+
+// Whether any of `patterns` matches; they are tried in table order.
+template <std::size_t kRows, class At>
+bool any_matches(const Pattern (&patterns)[kRows], At at) {
+  for (const Pattern& pattern : patterns) {
+    if (matches(pattern, at)) return true;
+  }
+  return false;
+}
+
 // Calls `shape(position)` for every position that holds `symbol`, left to right. A
 // pass's tables never hold what the pass writes, so a rewrite at one position
 // changes nothing another position sees.

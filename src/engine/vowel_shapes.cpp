@@ -24,15 +24,15 @@ using engine::SymbolSet;
 // which the a and e take the shape they have after 'n' and 's'.
 constexpr SymbolSet kLRuleSet{"wdgGjkvB&#"};
 
-// The three l-rules, tried in order; `back(k)` is the symbol k places before the vowel,
-// which follows 'l'. The symbol that stood between two repeated consonants follows
-// their repeat mark, so past a repeat mark the rule looks one place further.
-template <class Back>
-bool l_rule_applies(Back back) {
-  if (kLRuleSet.contains(back(2))) return true;
-  if (engine::kDoublingMarks.contains(back(2)) && kLRuleSet.contains(back(3))) return true;
-  return engine::kRepeatMarks.contains(back(3)) && kLRuleSet.contains(back(4));
-}
+// The symbols two, three and four places before an a or e after 'l' that give it the
+// shape it has after 'n' and 's', in the order the rules are tried. The symbol that
+// stood between two repeated consonants follows their repeat mark, so past a repeat
+// mark the rule looks one place further.
+constexpr engine::Pattern kLRules[] = {
+    {{&kLRuleSet, nullptr, nullptr}},
+    {{&engine::kDoublingMarks, &kLRuleSet, nullptr}},
+    {{nullptr, &engine::kRepeatMarks, &kLRuleSet}},
+};
 
 // Shapes every plain `vowel`: first by the symbol before it, then, past a doubling or
 // repeat mark, by the consonant before the mark, and last, for the a and e, by the
@@ -50,7 +50,9 @@ void shape_vowels(char* working, char vowel, const FormRow (&by_symbol_before)[k
     if (shape == kNone && engine::kMarks.contains(before)) {
       shape = engine::form_for(by_consonant_before_mark, back(2));
     }
-    if (shape == kNone && after_l != kNone && before == 'l' && l_rule_applies(back)) {
+    const auto beyond_the_l = [&](int k) { return back(2 + k); };
+    if (shape == kNone && after_l != kNone && before == 'l' &&
+        engine::any_matches(kLRules, beyond_the_l)) {
       shape = after_l;
     }
     if (shape != kNone) working[position] = shape;

@@ -22,17 +22,14 @@ constexpr SymbolSet kAndSignJoiners{"NBg"};
 // and-sign when a plain vowel follows it.
 constexpr SymbolSet kAndSignLiquids{"lr"};
 
-// The four rules, tried in order, on the symbols after an and-sign; `ahead(k)` is
-// the symbol k places on. Each tests its positions from the nearest outward, so the
-// end of the working string stops every rule.
-template <class Ahead>
-bool calls_for_alternative_and_sign(Ahead ahead) {
-  if (kAndSignJoiners.contains(ahead(1))) return true;
-  if (kAndSignLiquids.contains(ahead(1)) && kVowels.contains(ahead(2))) return true;
-  if (kMarks.contains(ahead(1)) && kAndSignJoiners.contains(ahead(2))) return true;
-  return kMarks.contains(ahead(1)) && kAndSignLiquids.contains(ahead(2)) &&
-         kVowels.contains(ahead(3));
-}
+// The symbols one, two and three places after an and-sign that call for the
+// alternative and-sign, in the order the rules are tried.
+constexpr engine::Pattern kAlternativeAndSign[] = {
+    {{&kAndSignJoiners, nullptr, nullptr}},
+    {{&kAndSignLiquids, &kVowels, nullptr}},
+    {{&kMarks, &kAndSignJoiners, nullptr}},
+    {{&kMarks, &kAndSignLiquids, &kVowels}},
+};
 
 }  // namespace
 
@@ -50,10 +47,10 @@ void design_space_r(char* working) {
 void design_und(char* working) {
   const std::size_t length = std::strlen(working);
   engine::for_each_symbol(working, '&', [&](std::size_t position) {
-    const auto ahead = [&](std::ptrdiff_t distance) {
-      return engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + distance);
+    const auto ahead = [&](int k) {
+      return engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + 1 + k);
     };
-    if (calls_for_alternative_and_sign(ahead)) working[position] = '#';
+    if (engine::any_matches(kAlternativeAndSign, ahead)) working[position] = '#';
   });
 }
 
