@@ -1,0 +1,63 @@
+// Runs the built program as a user would: in a fresh folder that holds input.txt,
+// with no shell in between, and collects everything the run leaves behind.
+#ifndef SCRIBORA_TESTS_SYSTEM_PROGRAM_RUN_H_
+#define SCRIBORA_TESTS_SYSTEM_PROGRAM_RUN_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scribora::system_test {
+
+// What standard input is while the program runs.
+enum class Input { kDevNull, kClosed };
+
+// Where standard output goes while the program runs. Only kCaptured keeps the console text.
+enum class Console { kCaptured, kClosed, kDevFull, kBrokenPipe };
+
+struct RunOptions {
+  Input input = Input::kDevNull;
+  Console console = Console::kCaptured;
+  std::vector<std::string> arguments;  // after the program name
+  // The environment of the run; the test process's own when absent.
+  std::optional<std::vector<std::string>> environment;
+};
+
+struct RunResult {
+  bool exited = false;                // false when a signal ended the run
+  int exit_status = -1;               // valid when exited
+  bool hung = false;                  // the run did not end in time and was killed
+  std::string console;                // standard output, when captured
+  std::string errors;                 // standard error
+  std::optional<std::string> output;  // the bytes of output.txt, absent when it is no regular file
+};
+
+// A fresh temporary folder, removed with everything in it when the object goes.
+// The program runs in its subfolder work/; the captured streams lie beside it.
+class ProgramFolder {
+ public:
+  ProgramFolder();
+  ~ProgramFolder();
+  ProgramFolder(const ProgramFolder&) = delete;
+  ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+  // The working directory of the run, where input.txt and output.txt lie.
+  const std::filesystem::path& work() const { return work_; }
+
+  // Writes `bytes` exactly as given into the file `name` of the working directory.
+  void write(const std::string& name, const std::string& bytes) const;
+
+  RunResult run(const RunOptions& options = {}) const;
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path work_;
+};
+
+// The whole content of a file, byte for byte.
+std::string read_bytes(const std::filesystem::path& path);
+
+}  // namespace scribora::system_test
+
+#endif  // SCRIBORA_TESTS_SYSTEM_PROGRAM_RUN_H_

@@ -1,0 +1,442 @@
+// The whole program, run as a user runs it: input.txt in the working directory,
+// output.txt and the console report checked byte for byte, and the exit status.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace scribora::system_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Bytes that pass through unchanged
+// ---------------------------------------------------------------------------
+
+// The full stop is a byte that no pass rewrites, so a line of full stops comes out
+// as it went in, and its length sets exactly how much of a limit it takes.
+std::string dots(std::size_t count) {
+  return std::string(count, '.');
+}
+
+// `count` lines of `length` full stops, each with its line feed.
+std::string dot_lines(std::size_t count, std::size_t length) {
+  std::string lines;
+  lines.reserve(count * (length + 1));
+  for (std::size_t i = 0; i < count; ++i)
+    lines += dots(length) + '\n';
+  return lines;
+}
+
+// ---------------------------------------------------------------------------
+// The console report, built from the program's messages
+// ---------------------------------------------------------------------------
+
+// The elapsed time varies from run to run; the report is compared with this in its place.
+const std::string kTimePlaceholder = "<seconds>";
+const std::string kPausePrompt = "Press any key to continue . . . \n";
+
+template <class... Values>
+std::string format(const char* pattern, Values... values) {
+  const int size = std::snprintf(nullptr, 0, pattern, values...);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  std::snprintf(text.data(), text.size() + 1, pattern, values...);
+  return text;
+}
+
+bool german_build() {
+  return std::string(SCRIBORA_BANNER_LANGUAGE) == "German";
+}
+
+// The banner and the progress line, each followed by an empty line.
+std::string start() {
+  return std::string("SCRIBORA | Version 1.0 | ") + SCRIBORA_BANNER_LANGUAGE + "\n\n" +
+         "Translating...\n\n";
+}
+
+std::string read_success(int input_characters) {
+  return format("Translating %d character(s) from input.txt was successful.\n", input_characters);
+}
+
+// From the read report to the final pause, after output.txt was written.
+std::string report(int input_characters, int output_length) {
+  return read_success(input_characters) +
+         format("Writing %d character(s) to output.txt was successful.\n\n", output_length) +
+         format("Length of old string: %d\n", input_characters) +
+         format("Length of new string: %d\n", output_length) +
+         format("Amount of new character(s): %d\n\n", output_length - input_characters) +
+         "Translated in " + kTimePlaceholder + " seconds.\n\n\n" + kPausePrompt;
+}
+
+std::string before_translation_warning(int excess, int line_number) {
+  return format(
+      "WARNING:\n%d character(s) too much (before translation) in line %d.\n"
+      "Maximum amount of characters allowed for one line: 10'000 (before translation)\n\n\n",
+      excess, line_number);
+}
+
+std::string after_translation_warning(int line_number, int excess, int allowed) {
+  return format(
+      "WARNING:\nMaximum amount of total characters reached on line %d:\n"
+      "%d character(s) too much (after translation) in line %d.\n\n"
+      "Maximum amount of characters allowed for this line: %d (after translation)\n\n\n",
+      line_number, excess, line_number, allowed);
+}
+
+// The warning, the pause, the cleared console (which writes nothing when standard output
+// is no terminal), the progress line, the warning again and the lines appended.
+std::string limit_stop(const std::string& warning, int line_number) {
+  return warning + kPausePrompt + "Translating...\n\n" + warning +
+         format("Translated till line %d:\n\n", line_number - 1);
+}
+
+// The console text with the elapsed time, when it has the form of one, replaced by the
+// placeholder; any other form stays and makes the comparison fail.
+std::string without_time(const std::string& console) {
+  static const std::regex kTimeLine("Translated in [0-9]+\\.[0-9]{3} seconds\\.\n");
+  return std::regex_replace(console, kTimeLine,
+                            "Translated in " + kTimePlaceholder + " seconds.\n");
+}
+
+// ---------------------------------------------------------------------------
+// Comparing bytes
+// ---------------------------------------------------------------------------
+
+std::string escaped(const std::string& bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    const unsigned char code = static_cast<unsigned char>(byte);
+    if (byte == '\n') {
+      text += "\\n";
+    } else if (byte == '\\' || byte == '"') {
+      text += std::string("\\") + byte;
+    } else if (code < 0x20 || code >= 0x7F) {
+      text += format("\\x%02X", code);
+    } else {
+      text += byte;
+    }
+  }
+  return text;
+}
+
+// Equal bytes, or where they first differ; short texts are shown whole.
+testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  constexpr std::size_t kShownWhole = 2000;
+  constexpr std::size_t kContext = 40;
+  std::size_t first = 0;
+  while (first < actual.size() && first < expected.size() && actual[first] == expected[first]) {
+    ++first;
+  }
+  auto failure = testing::AssertionFailure();
+  failure << "sizes " << actual.size() << " (actual) and " << expected.size()
+          << " (expected), first difference at byte " << first << "\n";
+  if (actual.size() <= kShownWhole && expected.size() <= kShownWhole) {
+    return failure << "  actual:   \"" << escaped(actual) << "\"\n"
+                   << "  expected: \"" << escaped(expected) << "\"";
+  }
+  const std::size_t from = first > kContext ? first - kContext : 0;
+  return failure << "  actual:   \"" << escaped(actual.substr(from, 2 * kContext)) << "\"\n"
+                 << "  expected: \"" << escaped(expected.substr(from, 2 * kContext)) << "\"";
+}
+
+void expect_ended(const RunResult& run, int exit_status) {
+  EXPECT_FALSE(run.hung) << "the run did not end";
+  ASSERT_TRUE(run.exited) << "a signal ended the run";
+  EXPECT_EQ(run.exit_status, exit_status);
+  EXPECT_TRUE(same_bytes(run.errors, "")) << "standard error";
+}
+
+// Exit status, the whole console text and output.txt (absent when nullopt).
+void expect_run(const RunResult& run, int exit_status, const std::string& console,
+                const std::optional<std::string>& output) {
+  expect_ended(run, exit_status);
+  EXPECT_TRUE(same_bytes(without_time(run.console), console)) << "console";
+  ASSERT_EQ(run.output.has_value(), output.has_value()) << "output.txt present";
+  if (output) {
+    EXPECT_TRUE(same_bytes(*run.output, *output)) << "output.txt";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A normal run
+// ---------------------------------------------------------------------------
+
+// Lines whose transcription is known: a lone line feed, the road example of the
+// German rules, and a last line without line feed that receives the initial carrier.
+struct Text {
+  std::string input;
+  std::string output;
+};
+
+Text known_lines() {
+  Text text{"\n", "\n"};
+  if (german_build()) {
+    text.input += "Schiffe und Boote\n";
+    text.output += "Cif2Be & bOBotE\n";
+  }
+  text.input += "a";
+  text.output += "Ya";
+  return text;
+}
+
+std::string normal_run(const Text& text) {
+  return start() +
+         report(static_cast<int>(text.input.size()), static_cast<int>(text.output.size()));
+}
+
+TEST(NormalRun, TranscribesEveryLineAndReportsTheCounts) {
+  const Text text = known_lines();
+  for (const Input input : {Input::kDevNull, Input::kClosed}) {
+    SCOPED_TRACE(input == Input::kClosed ? "standard input closed" : "standard input /dev/null");
+    ProgramFolder folder;
+    folder.write("input.txt", text.input);
+    RunOptions options;
+    options.input = input;
+    expect_run(folder.run(options), 0, normal_run(text), text.output);
+  }
+}
+
+TEST(NormalRun, ReplacesAnExistingOutputFile) {
+  const Text text = known_lines();
+  ProgramFolder folder;
+  folder.write("input.txt", text.input);
+  folder.write("output.txt", dot_lines(3, 50));
+  expect_run(folder.run(), 0, normal_run(text), text.output);
+}
+
+TEST(NormalRun, EmptyInputGivesAnEmptyOutputFile) {
+  ProgramFolder folder;
+  folder.write("input.txt", "");
+  expect_run(folder.run(), 0, start() + report(0, 0), std::string());
+}
+
+TEST(NormalRun, ArgumentsAndEnvironmentAreIgnored) {
+  const Text text = known_lines();
+  ProgramFolder folder;
+  folder.write("input.txt", text.input);
+  RunOptions options;
+  options.arguments = {"other.txt", "--help", "-l", "English"};
+  options.environment = std::vector<std::string>{"LANG=en_US.UTF-8", "LC_ALL=C",
+                                                 "SCRIBORA_LANGUAGE=English", "TERM=xterm"};
+  expect_run(folder.run(options), 0, normal_run(text), text.output);
+}
+
+// ---------------------------------------------------------------------------
+// What a line is
+// ---------------------------------------------------------------------------
+
+struct LineCase {
+  const char* name;
+  std::string input;
+  std::string output;
+  int input_characters;
+};
+
+// A carriage return before a line feed belongs to the line end, which counts as one
+// byte; output.txt ends its lines with a line feed only. A zero byte ends its line:
+// what follows it up to the line feed is neither counted nor transcribed.
+TEST(Lines, LineEndsAndZeroBytes) {
+  const LineCase cases[] = {
+      {"line feeds", ".\n..\n\n...", ".\n..\n\n...", 9},
+      {"carriage return and line feed", ".\r\n..\r\n\r\n...", ".\n..\n\n...", 9},
+      {"carriage return inside a line", ".\r.\r\n", ".\r.\n", 4},
+      {"zero byte", std::string("..\0Schule und\n...\n", 18), ".....\n", 6},
+      {"zero byte after the carriage return", std::string(".\r\0\n..\n", 7), ".\r..\n", 5},
+  };
+  for (const LineCase& line : cases) {
+    SCOPED_TRACE(line.name);
+    ProgramFolder folder;
+    folder.write("input.txt", line.input);
+    expect_run(folder.run(), 0,
+               start() + report(line.input_characters, static_cast<int>(line.output.size())),
+               line.output);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The two limits
+// ---------------------------------------------------------------------------
+
+struct Stop {
+  bool after_translation;
+  int line_number;
+  int excess;
+  int allowed;  // after translation only
+};
+
+struct LimitCase {
+  const char* name;
+  std::string input;
+  std::string output;  // what output.txt receives
+  int input_characters;
+  std::optional<Stop> stop;
+};
+
+std::string expected_console(const LimitCase& limit) {
+  std::string console = start();
+  if (limit.stop) {
+    const Stop& stop = *limit.stop;
+    const std::string warning =
+        stop.after_translation
+            ? after_translation_warning(stop.line_number, stop.excess, stop.allowed)
+            : before_translation_warning(stop.excess, stop.line_number);
+    console += limit_stop(warning, stop.line_number);
+  }
+  return console + report(limit.input_characters, static_cast<int>(limit.output.size()));
+}
+
+void expect_limit_cases(const std::vector<LimitCase>& cases) {
+  for (const LimitCase& limit : cases) {
+    SCOPED_TRACE(limit.name);
+    ProgramFolder folder;
+    folder.write("input.txt", limit.input);
+    expect_run(folder.run(), 0, expected_console(limit), limit.output);
+  }
+}
+
+// A line may have 10,000 bytes with its line feed. The stop leaves out the line and
+// everything after it; the lines before it are written.
+TEST(Limits, PerLine) {
+  const std::string full_line = dots(9999) + '\n';
+  const std::string long_line = dots(10000) + '\n';
+  expect_limit_cases({
+      {"9,999 characters and the line feed", full_line, full_line, 10000, std::nullopt},
+      {"10,000 characters and the line feed on line 1", long_line, "", 0, Stop{false, 1, 1, 0}},
+      {"10,000 characters and the line feed on line 2", "..\n" + long_line + "...\n", "..\n", 3,
+       Stop{false, 2, 1, 0}},
+      {"last line of 10,000 characters without line feed", "\n" + dots(10000), "\n" + dots(10000),
+       10001, std::nullopt},
+      // The line read delivers 999,999 bytes of it at most.
+      {"line longer than the line read", "\n" + dots(1000000) + "\n..\n", "\n", 1,
+       Stop{false, 2, 989999, 0}},
+  });
+}
+
+// The output text holds 1,000,000 characters. The refused line is counted as read
+// but nothing of it is written.
+TEST(Limits, OutputCapacity) {
+  const std::string filled = dot_lines(100, 9999);
+  const std::string nearly_filled = dot_lines(99, 9999) + dots(5000) + '\n';
+  expect_limit_cases({
+      {"filled exactly", filled, filled, 1000000, std::nullopt},
+      {"a line after the output is full", filled + ".\n..\n", filled, 1000002,
+       Stop{true, 101, 2, 0}},
+      {"a line longer than the room left", nearly_filled + dot_lines(2, 9999), nearly_filled,
+       1005001, Stop{true, 101, 5001, 4999}},
+  });
+}
+
+TEST(Limits, LargeInputStopsAtTheOutputCapacity) {
+  constexpr int kLines = 5000;  // 50,000,000 bytes
+  const std::string line = dots(9999) + '\n';
+  ProgramFolder folder;
+  {
+    std::ofstream input(folder.work() / "input.txt", std::ios::binary);
+    for (int i = 0; i < kLines; ++i)
+      input << line;
+    ASSERT_TRUE(input.flush());
+  }
+  ASSERT_EQ(fs::file_size(folder.work() / "input.txt"), 50000000u);
+  const LimitCase limit{"", "", dot_lines(100, 9999), 1010000, Stop{true, 101, 10000, 0}};
+  expect_run(folder.run(), 0, expected_console(limit), limit.output);
+}
+
+// ---------------------------------------------------------------------------
+// Files that cannot be read or written
+// ---------------------------------------------------------------------------
+
+const std::string kEarlierOutput = "from an earlier run\n";
+
+TEST(FileErrors, MissingInputLeavesTheOutputFileAlone) {
+  ProgramFolder folder;
+  folder.write("output.txt", kEarlierOutput);
+  expect_run(folder.run(), 1,
+             start() +
+                 "Could not open/find input.txt. Please name your inputfile \"input.txt\".\n\n" +
+                 kPausePrompt,
+             kEarlierOutput);
+}
+
+// The directory opens for reading but delivers no line: that is no empty text, and
+// output.txt from an earlier run must not be emptied for it.
+TEST(FileErrors, UnreadableInputLeavesTheOutputFileAlone) {
+  ProgramFolder folder;
+  fs::create_directory(folder.work() / "input.txt");
+  folder.write("output.txt", kEarlierOutput);
+  expect_run(folder.run(), 1, start() + "Could not read \"input.txt\"\n\n" + kPausePrompt,
+             kEarlierOutput);
+}
+
+struct WriteErrorCase {
+  const char* name;
+  void (*make_output)(const fs::path& output_file);
+  std::string input;
+  std::string console_before_error;  // after the start, up to the read report
+};
+
+// A failed write is no success: no "Writing" message and no statistics, exit status 1.
+TEST(FileErrors, OutputThatCannotBeWritten) {
+  const auto full_device = [](const fs::path& file) { fs::create_symlink("/dev/full", file); };
+  const auto directory = [](const fs::path& file) { fs::create_directory(file); };
+  const std::string stopped = "..\n" + dots(10000) + "\n";
+  const WriteErrorCase cases[] = {
+      {"output.txt a link to a full device", full_device, ".\n..\n", read_success(5)},
+      {"output.txt a directory", directory, ".\n..\n", read_success(5)},
+      {"output.txt a directory after a limit stop", directory, stopped,
+       limit_stop(before_translation_warning(1, 2), 2) + read_success(3)},
+  };
+  ASSERT_TRUE(fs::exists("/dev/full")) << "a full device is needed here";
+  for (const WriteErrorCase& error : cases) {
+    SCOPED_TRACE(error.name);
+    ProgramFolder folder;
+    folder.write("input.txt", error.input);
+    error.make_output(folder.work() / "output.txt");
+    expect_run(
+        folder.run(), 1,
+        start() + error.console_before_error + "Could not write \"output.txt\"\n\n" + kPausePrompt,
+        std::nullopt);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A console that takes nothing
+// ---------------------------------------------------------------------------
+
+// The report is lost, but output.txt is written in full and the status is the usual
+// one. With standard output closed (and standard input open, so that descriptor 1 is
+// the lowest free one), output.txt must not take its place and catch the report.
+TEST(ConsoleGone, OutputFileIsStillWrittenInFull) {
+  const Text text = known_lines();
+  const Text stopped{"..\n\n" + dots(10001) + "\n", "..\n\n"};
+  const std::pair<Console, const char*> consoles[] = {
+      {Console::kClosed, "standard output closed"},
+      {Console::kDevFull, "standard output a full device"},
+      {Console::kBrokenPipe, "standard output a pipe without reader"},
+  };
+  ASSERT_TRUE(fs::exists("/dev/full")) << "a full device is needed here";
+  for (const auto& [console, name] : consoles) {
+    for (const Text& run : {text, stopped}) {
+      SCOPED_TRACE(std::string(name) + ", input \"" + escaped(run.input.substr(0, 20)) + "\"");
+      ProgramFolder folder;
+      folder.write("input.txt", run.input);
+      RunOptions options;
+      options.console = console;
+      const RunResult result = folder.run(options);
+      expect_ended(result, 0);
+      ASSERT_TRUE(result.output.has_value());
+      EXPECT_TRUE(same_bytes(*result.output, run.output)) << "output.txt";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scribora::system_test
