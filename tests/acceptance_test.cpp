@@ -135,13 +135,7 @@ constexpr SettingCase kDocumentedLines[] = {
 };
 
 TEST(DocumentedLines, TranscribeAsDocumented) {
-  int checked = 0;
-  for (const SettingCase& row : kDocumentedLines) {
-    if (row.language != kLanguage) continue;
-    ++checked;
-    EXPECT_ROW("transcription", row, transcribe(cp1252(row.input)));
-  }
-  EXPECT_GT(checked, 0) << "no documented line for this language setting";
+  EXPECT_ROWS("transcription", kDocumentedLines, transcribe);
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ TEST(Carriers, InitialCarrierBeforeAVowelThatBeginsAWord) {
       {"#a*e@i-o\tu\na", "#Ya*Ye@Yi-Yo\tYu\nYa"},
       {"Ya", "ya"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("carriers", row, through(dv, cp1252(row.input)));
+  EXPECT_ROWS("carriers", kCases, pipeline_through(dv));
 }
 
 // Digits, capitals of symbol codes, shape codes and umlaut bytes do not end a word.
@@ -31,8 +30,7 @@ TEST(Carriers, NoInitialCarrierAfterAWordStartSymbol) {
       {"Heft 1a", "heft 1a"},    {"Öl", "Möl"},    {"Ära", "Mära"},  {"Yacht", "ya0t"},
       {"%a+e&i$o", "%a+e&Bi$o"}, {"éaàe", "éaàe"}, {"0a9e", "0a9e"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("carriers", row, through(dv, cp1252(row.input)));
+  EXPECT_ROWS("carriers", kCases, pipeline_through(dv));
 }
 
 TEST(Carriers, InnerCarrierAfterVowelsUmlautsFAndTheAndSign) {
@@ -40,8 +38,7 @@ TEST(Carriers, InnerCarrierAfterVowelsUmlautsFAndTheAndSign) {
       {"beeilen", "beBeBilen"}, {"Feuer", "fBeBuBer"}, {"Idee", "YideBe"}, {"Eier", "YeBiBer"},
       {"Bäume", "bMäBume"},     {"Säule", "sMäBule"},  {"k&e", "k&Be"},    {"aei", "YaBeBi"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("carriers", row, through(dv, cp1252(row.input)));
+  EXPECT_ROWS("carriers", kCases, pipeline_through(dv));
 }
 
 // Only the generic marks, right after 'f' or the and-sign, pass the inner carrier on.
@@ -51,18 +48,14 @@ TEST(Carriers, InnerCarrierThroughTheGenericMarkOfFAndTheAndSign) {
       {"&a&", "&QBa"},        {"f1a", "f1Ba"},         {"f2a", "f2a"},     {"Wasser", "was1er"},
       {"Füße", "fMü$e"},      {"Fähre", "fMähre"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("carriers", row, through(dv, cp1252(row.input)));
+  EXPECT_ROWS("carriers", kCases, pipeline_through(dv));
 }
 
 TEST(Carriers, StringsTooShortForAPairOrTriple) {
   constexpr Case kInitial[] = {{"", ""}, {"a", "Ya"}, {"b", "b"}};
-  for (const Case& row : kInitial) {
-    EXPECT_ROW("vowel_first_letter alone", row, run_pass(vowel_first_letter, cp1252(row.input)));
-  }
+  EXPECT_ROWS("vowel_first_letter alone", kInitial, pass_alone(vowel_first_letter));
   constexpr Case kInner[] = {{"", ""}, {"a", "a"}, {"fa", "fBa"}, {"f1", "f1"}, {"1a", "1a"}};
-  for (const Case& row : kInner)
-    EXPECT_ROW("dv alone", row, run_pass(dv, cp1252(row.input)));
+  EXPECT_ROWS("dv alone", kInner, pass_alone(dv));
 }
 
 }  // namespace

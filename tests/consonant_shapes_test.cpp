@@ -21,8 +21,7 @@ TEST(DesignGG, AlternativeGBeforeTheGenericMarksAndPlainVowels) {
       {"go", "Go"}, {"gu", "Gu"}, {"g", "g"},   {"g\n", "g\n"}, {"gMä", "gMä"},
       {"g2", "g2"}, {"gA", "gA"}, {"gg", "gg"}, {"agb", "agb"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("design_g_G", row, run_pass(design_g_G, cp1252(row.input)));
+  EXPECT_ROWS("design_g_G", kCases, pass_alone(design_g_G));
 }
 
 TEST(DesignSch, AlternativeSchSignBeforeBHPZR) {
@@ -30,8 +29,7 @@ TEST(DesignSch, AlternativeSchSignBeforeBHPZR) {
       {"Cb", "Hb"}, {"Ch", "Hh"}, {"Cp", "Hp"}, {"Cz", "Hz"}, {"Cr", "Hr"},
       {"Ca", "Ca"}, {"C1", "C1"}, {"CQ", "CQ"}, {"C", "C"},   {"rC", "rC"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("design_sch", row, run_pass(design_sch, cp1252(row.input)));
+  EXPECT_ROWS("design_sch", kCases, pass_alone(design_sch));
 }
 
 TEST(DesignDb, DoublingFormByTheConsonantBeforeTheMark) {
@@ -95,8 +93,7 @@ TEST(DesignUml, AlternativeUmlautBeforeADoubledOrRepeatedSOrZ) {
       {"Mäs4", "Mäs4"}, {"Mäz3", "Mäz3"}, {"MäBu", "MäBu"},     {"Mä", "Mä"},
       {"M", "M"},       {"Mäs", "Mäs"},   {"kMäs9e", "kNas9e"}, {"MäMüs3", "MäNus3"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("design_uml", row, run_pass(design_uml, cp1252(row.input)));
+  EXPECT_ROWS("design_uml", kCases, pass_alone(design_uml));
 }
 
 }  // namespace

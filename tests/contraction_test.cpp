@@ -38,10 +38,7 @@ TEST(Contraction, ReplacesEveryGroupWhereverItStands) {
       {E, "band und hand", "b& und h&"},
       {G, "band und hand", "band & hand"},
   };
-  for (const SettingCase& row : kCases) {
-    if (row.language != kLanguage) continue;
-    EXPECT_ROW("contraction", row, through(ch_to_0, cp1252(row.input)));
-  }
+  EXPECT_ROWS("contraction", kCases, pipeline_through(ch_to_0));
 }
 
 TEST(Contraction, NeedsTheLettersSideBySide) {
@@ -49,8 +46,7 @@ TEST(Contraction, NeedsTheLettersSideBySide) {
       {"s ch", "s 0"}, {"Mündung", "mMündung"}, {"un", "un"}, {"sc", "sc"},
       {"c", "c"},      {"u-n-d", "u-n-d"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("contraction", row, through(ch_to_0, cp1252(row.input)));
+  EXPECT_ROWS("contraction", kCases, pipeline_through(ch_to_0));
 }
 
 // The sch sign takes the c h of every s c h before the ch sign can.
@@ -59,8 +55,7 @@ TEST(Contraction, SchComesBeforeCh) {
       {"Schach", "Ca0"},
       {"Tschechisch", "tCe0iC"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("contraction", row, through(ch_to_0, cp1252(row.input)));
+  EXPECT_ROWS("contraction", kCases, pipeline_through(ch_to_0));
 }
 
 // A typed and-sign or digit 0 is the same symbol as the contracted one.
@@ -71,10 +66,7 @@ TEST(Contraction, InputSymbolsAreNotEscaped) {
       {G, "Ba0", "ba0"},
       {E, "Ba0", "ba0"},
   };
-  for (const SettingCase& row : kCases) {
-    if (row.language != kLanguage) continue;
-    EXPECT_ROW("contraction", row, through(ch_to_0, cp1252(row.input)));
-  }
+  EXPECT_ROWS("contraction", kCases, pipeline_through(ch_to_0));
 }
 
 }  // namespace

@@ -40,10 +40,7 @@ TEST(Marks, MarkDoubledAndRepeatedConsonants) {
       {E, "sss", "sQs"},
       {E, "nenn", "nQen"},
   };
-  for (const SettingCase& row : kCases) {
-    if (row.language != kLanguage) continue;
-    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
-  }
+  EXPECT_ROWS("marks", kCases, after_marks);
 }
 
 // Of a run of identical consonants the first two pair, then the next two.
@@ -54,10 +51,7 @@ TEST(Marks, RunsPairFromTheLeft) {
       {G, "sssss", "s1s1s"},
       {G, "nenn", "nen1"},
   };
-  for (const SettingCase& row : kCases) {
-    if (row.language != kLanguage) continue;
-    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
-  }
+  EXPECT_ROWS("marks", kCases, after_marks);
 }
 
 TEST(Marks, LeaveWhatIsNoDoubledOrRepeatedConsonant) {
@@ -66,8 +60,7 @@ TEST(Marks, LeaveWhatIsNoDoubledOrRepeatedConsonant) {
       {"das sofa", "das sofa"}, {"s\ns", "s\ns"},     {"11", "11"},
       {"1a1", "1a1"},           {"nün", "nMün"},      {"x", "x"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+  EXPECT_ROWS("marks", kCases, after_marks);
 }
 
 // Only a space or a line feed between two identical consonants keeps them apart.
@@ -76,8 +69,7 @@ TEST(Marks, AnyOtherMiddleSymbolMakesARepeatGroup) {
       {"s-s", "sQ-"}, {"s\ts", "sQ\t"},   {"l7l", "lQ7"}, {"0a0", "0Qa"},
       {"&a&", "&Qa"}, {"schusch", "CQu"}, {"ßaß", "$Qa"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+  EXPECT_ROWS("marks", kCases, after_marks);
 }
 
 // A typed digit counts as a mark: a repeat mark after a pair keeps it unmarked, a
@@ -87,10 +79,7 @@ TEST(Marks, InputDigitsActAsMarks) {
       {G, "ss7", "ss7"},   {G, "ss8", "ss8"},       {G, "ss9", "ss9"}, {G, "s2s", "s2s"},
       {G, "lal1", "lal1"}, {G, "nsnss7", "nQsss7"}, {G, "$$", "$1"},
   };
-  for (const SettingCase& row : kCases) {
-    if (row.language != kLanguage) continue;
-    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
-  }
+  EXPECT_ROWS("marks", kCases, after_marks);
 }
 
 // In the German build the pairs are marked first, and the repeat pass leaves the pair
@@ -98,8 +87,7 @@ TEST(Marks, InputDigitsActAsMarks) {
 TEST(Marks, GermanOrderLetsTheDoublingMarkWin) {
   if (kEnglish) GTEST_SKIP() << "German order";
   constexpr Case kCases[] = {{"rdrd", "rQdd"}};
-  for (const Case& row : kCases)
-    EXPECT_ROW("marks", row, after_marks(cp1252(row.input)));
+  EXPECT_ROWS("marks", kCases, after_marks);
 }
 
 TEST(Marks, EachPassAloneOnATriple) {

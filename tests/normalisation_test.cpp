@@ -40,8 +40,7 @@ TEST(UmlR, WritesEveryUmlautAsMarkerAndSmallByte) {
       {"Bö", "bMö"},       {"Ä", "Mä"},         {"", ""},
       {"Ü\n", "Mü\n"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("normalisation", row, through(uml_r, cp1252(row.input)));
+  EXPECT_ROWS("normalisation", kCases, pipeline_through(uml_r));
 }
 
 TEST(Normalisation, LeavesWhatNoTableNames) {
@@ -49,8 +48,7 @@ TEST(Normalisation, LeavesWhatNoTableNames) {
       {"Straße", "stra$e"}, {"ÉTÉ", "ÉtÉ"},   {"„Hallo", "@hallo"}, {"geht’s", "geht's"},
       {"A–Z", "a-z"},       {"„Ja”", "@ja”"}, {"‘‚—…", "‘‚—…"},     {"é à", "é à"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("normalisation", row, through(uml_r, cp1252(row.input)));
+  EXPECT_ROWS("normalisation", kCases, pipeline_through(uml_r));
 }
 
 }  // namespace

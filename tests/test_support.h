@@ -51,6 +51,22 @@ struct SettingCase {
   const char* expected;
 };
 
+// `through(last, ·)` and `run_pass(pass, ·)` as functions of the input alone.
+inline auto pipeline_through(Pass last) {
+  return [last](std::string_view input) { return through(last, input); };
+}
+inline auto pass_alone(Pass pass) {
+  return [pass](std::string_view input) { return run_pass(pass, input); };
+}
+
+// Whether a row holds in this build's language setting.
+inline bool holds_here(const Case&) {
+  return true;
+}
+inline bool holds_here(const SettingCase& row) {
+  return row.language == kLanguage;
+}
+
 }  // namespace scribora::testing
 
 // Checks one row: `result`, what running on cp1252(row.input) gave, must be cp1252(row.expected).
@@ -58,5 +74,13 @@ struct SettingCase {
   EXPECT_TRUE(::scribora::testing::same_bytes(::scribora::testing::cp1252((row).input), (result), \
                                               ::scribora::testing::cp1252((row).expected)))       \
       << (what)
+
+// Checks every row of `rows` that holds in this build's language: `run`, given the
+// Windows-1252 input, must give the expected bytes.
+#define EXPECT_ROWS(what, rows, run)                                        \
+  for (const auto& row : (rows)) {                                          \
+    if (!::scribora::testing::holds_here(row)) continue;                    \
+    EXPECT_ROW((what), row, (run)(::scribora::testing::cp1252(row.input))); \
+  }
 
 #endif  // SCRIBORA_TESTS_TEST_SUPPORT_H_

@@ -32,8 +32,7 @@ TEST(VowelShapes, DocumentedWorkingStrings) {
       {"r&laBuf", "r&làBuf"}, {"pad1ler", "pAd1lér"},
       {"dQale", "dQAlé"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("vowel shapes", row, shape_vowels(cp1252(row.input)));
+  EXPECT_ROWS("vowel shapes", kCases, shape_vowels);
 }
 
 // The shape of a, e, i, o, u after a base symbol; "" where the vowel stays plain.
@@ -123,8 +122,7 @@ TEST(VowelShapes, AAndEAfterL) {
       {"&7Ale", "&7Alé"}, {"dQla", "dQla"}, {"wli", "wli"},     {"wlo", "wlo"},
       {"wlu", "wlu"},     {"la", "la"},     {"1a", "1a"},       {"l", "l"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("vowel shapes", row, shape_vowels(cp1252(row.input)));
+  EXPECT_ROWS("vowel shapes", kCases, shape_vowels);
 }
 
 // Umlaut bytes and typed shape codes are no plain vowels.
@@ -135,8 +133,7 @@ TEST(VowelShapes, LeaveWhatIsNoPlainVowel) {
       {"tà", "tà"},
       {"mAEIOU", "mAEIOU"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("vowel shapes", row, shape_vowels(cp1252(row.input)));
+  EXPECT_ROWS("vowel shapes", kCases, shape_vowels);
 }
 
 }  // namespace

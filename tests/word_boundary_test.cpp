@@ -13,9 +13,7 @@ TEST(DesignSpaceR, RSpaceForTheOneSpaceDirectlyBeforeR) {
       {" \n", " \n"}, {" x", " x"},   {"\tr", "\tr"}, {"r ", "r "},
       {" ", " "},     {"* r", "**r"},
   };
-  for (const Case& row : kCases) {
-    EXPECT_ROW("design_space_r", row, run_pass(design_space_r, cp1252(row.input)));
-  }
+  EXPECT_ROWS("design_space_r", kCases, pass_alone(design_space_r));
 }
 
 TEST(DesignUnd, AlternativeAndSignBeforeTheFourPatterns) {
@@ -50,8 +48,7 @@ TEST(DesignUnd, AlternativeAndSignBeforeTheFourPatterns) {
       {"&&B", "&#B"},
       {"#*", "#*"},
   };
-  for (const Case& row : kCases)
-    EXPECT_ROW("design_und", row, run_pass(design_und, cp1252(row.input)));
+  EXPECT_ROWS("design_und", kCases, pass_alone(design_und));
 }
 
 }  // namespace
