@@ -1,0 +1,64 @@
+// The platform layer on Windows, the console the program is made for: the command
+// interpreter clears the console and pauses, and text mode turns each carriage
+// return and line feed pair into one line feed on reading and back on writing.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/console.h"
+
+namespace scribora::console {
+namespace {
+
+// The prompt of the command interpreter's "PAUSE".
+constexpr char kPausePrompt[] = "Press any key to continue . . . ";
+
+// True when standard input is a console window that can deliver a key press; a
+// file, the null device or a pipe is none.
+bool input_is_console() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+}  // namespace
+
+// Nothing to guard here: the C library keeps the three standard descriptors
+// reserved even when the process got no handle for them, so no file the run
+// opens can take their place, and a vanished console raises no signal.
+void guard_standard_streams() {}
+
+void clear(std::FILE* out) {
+  std::fflush(out);
+  std::system("CLS");
+}
+
+// "PAUSE" would wait on a pipe until its writer closes it, so away from a
+// console the prompt is only shown, as on the other systems.
+void pause(std::FILE* out) {
+  std::fflush(out);
+  if (input_is_console()) {
+    std::system("PAUSE");
+    return;
+  }
+  std::fputs(kPausePrompt, out);
+  std::fputs("\n", out);
+  std::fflush(out);
+}
+
+std::int64_t milliseconds() {
+  const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count();
+}
+
+std::FILE* open_text(const char* name, const char* mode) {
+  return std::fopen(name, mode);
+}
+
+// Text mode has already made each line end one line feed.
+bool read_line(char* buffer, int count, std::FILE* file) {
+  return std::fgets(buffer, count, file) != nullptr;
+}
+
+}  // namespace scribora::console
