@@ -38,10 +38,7 @@ std::size_t bytes_transcribed(const std::string& text) {
     if (length > 1) {
       translation(working.data());
     } else {
-      cap_to_small(working.data());
-      specialsigns(working.data());
-      uml_r(working.data());
-      vowel_first_letter(working.data());
+      short_pipeline(working.data());
     }
     output_length += std::char_traits<char>::length(working.data());
     read = end;
