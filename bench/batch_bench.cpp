@@ -23,8 +23,9 @@ constexpr std::size_t kInputBytes = 1000000;
 constexpr std::size_t kOutputCapacity = 1000000;
 
 // The bytes of `text` that a batch run hands to the engine. Prose grows in the
-// transcription (the carriers outnumber the contractions), so the run stops at the
-// first line that no longer fits the output text; that line is transcribed too.
+// transcription (the carriers and umlaut markers outnumber the contractions), so the
+// run stops at the first line that no longer fits the output text; that line is
+// transcribed too.
 std::size_t bytes_transcribed(const std::string& text) {
   std::vector<char> working(2 * text.size() + 1);
   std::size_t read = 0;
