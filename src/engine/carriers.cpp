@@ -38,31 +38,35 @@ constexpr char kInitialCarrier = 'Y';
 constexpr char kInnerCarrier = 'B';
 
 // The carrier is never a vowel, so inserting it changes the test at no other position.
+// Both tests are taken and joined with `&`: each alone is true too often in no
+// foreseeable order, their join seldom, and only the join decides a branch.
 Edit initial_carrier(const char* working, std::size_t length, std::size_t position) {
   const bool begins_word =
       !kWordStart.contains(symbol_at(working, length, static_cast<std::ptrdiff_t>(position) - 1));
-  if (kVowels.contains(working[position]) && begins_word) {
+  if (kVowels.contains(working[position]) & begins_word) {
     return engine::insert_before(kInitialCarrier);
   }
   return kKeep;
 }
 
-// Vowel pairs: every vowel of a run after the first.
+// Vowel pairs: every vowel of a run after the first. The tests are joined with `&`
+// for the reason given at `initial_carrier`.
 Edit carrier_after_vowel(const char* working, std::size_t length, std::size_t position) {
   const char before = symbol_at(working, length, static_cast<std::ptrdiff_t>(position) - 1);
-  if (kVowels.contains(working[position]) && kInnerCarrierBefore.contains(before)) {
+  if (kVowels.contains(working[position]) & kInnerCarrierBefore.contains(before)) {
     return engine::insert_before(kInnerCarrier);
   }
   return kKeep;
 }
 
-// A vowel after 'f' or the and-sign with `mark` between them.
+// A vowel after 'f' or the and-sign with `mark` between them. The mark is far rarer
+// than a vowel, so it is tested first and the scan seldom looks further.
 template <char mark>
 Edit carrier_after_mark(const char* working, std::size_t length, std::size_t position) {
   const auto back = [&](std::ptrdiff_t distance) {
     return symbol_at(working, length, static_cast<std::ptrdiff_t>(position) - distance);
   };
-  if (kVowels.contains(working[position]) && back(1) == mark &&
+  if (back(1) == mark && kVowels.contains(working[position]) &&
       kCarrierThroughMark.contains(back(2))) {
     return engine::insert_before(kInnerCarrier);
   }
@@ -72,15 +76,15 @@ Edit carrier_after_mark(const char* working, std::size_t length, std::size_t pos
 }  // namespace
 
 void vowel_first_letter(char* working) {
-  engine::rebuild(working, initial_carrier);
+  engine::rebuild<initial_carrier>(working);
 }
 
 // Three scans, one after the other. A 'B' is neither a vowel nor 'f', '&' or a mark,
 // so no scan makes or breaks a match of another.
 void dv(char* working) {
-  engine::rebuild(working, carrier_after_vowel);
-  engine::rebuild(working, carrier_after_mark<'1'>);
-  engine::rebuild(working, carrier_after_mark<'Q'>);
+  engine::rebuild<carrier_after_vowel>(working);
+  engine::rebuild<carrier_after_mark<'1'>>(working);
+  engine::rebuild<carrier_after_mark<'Q'>>(working);
 }
 
 }  // namespace scribora

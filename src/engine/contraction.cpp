@@ -18,6 +18,9 @@ namespace {
 void contract_group(char* working, std::string_view group, char sign) {
   engine::rebuild(working,
                   [group, sign](const char* symbols, std::size_t length, std::size_t position) {
+                    // Most positions differ in their first byte: no comparison of the
+                    // whole group for them.
+                    if (symbols[position] != group[0]) return engine::kKeep;
                     const bool fits = position + group.size() <= length;
                     if (fits && std::memcmp(symbols + position, group.data(), group.size()) == 0) {
                       return engine::contract(static_cast<unsigned char>(group.size()), sign);

@@ -36,9 +36,14 @@ constexpr UmlautRow kUmlauts[] = {
     {'\xC4', '\xE4'}, {'\xD6', '\xF6'}, {'\xDC', '\xFC'},
 };
 
+// The letters of the rows above, so that a symbol that is none of them is passed
+// with one lookup.
+constexpr engine::SymbolSet kUmlautLetters{"\xE4\xF6\xFC\xC4\xD6\xDC"};
+
 constexpr char kUmlautMarker = 'M';
 
 Edit umlaut_edit(const char* working, std::size_t, std::size_t position) {
+  if (!kUmlautLetters.contains(working[position])) return engine::kKeep;
   for (const UmlautRow& row : kUmlauts) {
     if (working[position] == row.letter) return engine::expand(kUmlautMarker, row.small);
   }
@@ -56,7 +61,7 @@ void specialsigns(char* working) {
 }
 
 void uml_r(char* working) {
-  engine::rebuild(working, umlaut_edit);
+  engine::rebuild<umlaut_edit>(working);
 }
 
 }  // namespace scribora

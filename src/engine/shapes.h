@@ -3,6 +3,7 @@
 #define SCRIBORA_ENGINE_SHAPES_H_
 
 #include <cstddef>
+#include <cstring>
 
 #include "engine/symbols.h"
 
@@ -50,13 +51,15 @@ bool any_matches(const Pattern (&patterns)[kRows], At at) {
   return false;
 }
 
-// Calls `shape(position)` for every position that holds `symbol`, left to right. A
-// pass's tables never hold what the pass writes, so a rewrite at one position
-// changes nothing another position sees.
+// Calls `shape(position)` for every position that holds `symbol` (never the
+// terminator), left to right. A pass's tables never hold what the pass writes, so a
+// rewrite at one position changes nothing another position sees. The search for the
+// next occurrence is the library's, which skips many symbols at a time.
 template <class Shape>
 void for_each_symbol(char* working, char symbol, Shape shape) {
-  for (std::size_t position = 0; working[position] != '\0'; ++position) {
-    if (working[position] == symbol) shape(position);
+  for (char* found = std::strchr(working, symbol); found != nullptr;
+       found = std::strchr(found + 1, symbol)) {
+    shape(static_cast<std::size_t>(found - working));
   }
 }
 

@@ -90,6 +90,16 @@ void rebuild(char* working, EditAt edit_at) {
   std::memcpy(working + first, scratch, written + 1);
 }
 
+// `rebuild` with an edit function known when the pass is compiled: each pass then
+// gets a scan of its own with the edit inlined, not a call through a pointer at
+// every position.
+template <auto edit_at>
+void rebuild(char* working) {
+  rebuild(working, [](const char* symbols, std::size_t length, std::size_t position) {
+    return edit_at(symbols, length, position);
+  });
+}
+
 }  // namespace scribora::engine
 
 #endif  // SCRIBORA_ENGINE_WORKING_STRING_H_

@@ -1,0 +1,37 @@
+// The inputs of the benchmarks: the committed German prose, the worst-case lines
+// and the text of a whole batch run.
+#ifndef SCRIBORA_BENCH_CORPUS_H_
+#define SCRIBORA_BENCH_CORPUS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scribora::bench {
+
+// The lines of the prose in bench/prose.txt (Windows-1252), each with its line feed,
+// as the batch run hands them to the engine.
+const std::vector<std::string>& prose_lines();
+
+// The bytes of all `lines` together.
+std::size_t total_bytes(const std::vector<std::string>& lines);
+
+// The bytes of the longest of `lines`.
+std::size_t longest(const std::vector<std::string>& lines);
+
+// The longest line the batch run accepts, 10,000 bytes: `pattern` over and over,
+// cut to 9,999 bytes, and the line feed.
+std::string repeated_line(std::string_view pattern);
+
+// A line as long as `repeated_line` gives, of symbols drawn at random from every
+// kind the passes tell apart; the same `seed` gives the same line.
+std::string random_symbol_line(std::uint32_t seed);
+
+// `size` bytes of prose: the text over and over, the last line cut where the size ends.
+std::string prose_text(std::size_t size);
+
+}  // namespace scribora::bench
+
+#endif  // SCRIBORA_BENCH_CORPUS_H_

@@ -1,0 +1,111 @@
+// Each of the 22 passes alone on the prose, fed with what all earlier passes made
+// of it, so that every pass sees the input it sees in the full pipeline and the
+// costliest one stands out.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "corpus.h"
+#include "engine/language.h"
+#include "engine/translation.h"
+#include "line_loop.h"
+
+namespace scribora::bench {
+namespace {
+
+struct Pass {
+  const char* name;
+  void (*run)(char* working);
+};
+
+// The pipeline in the order `translation` runs it.
+constexpr Pass kPipeline[] = {
+    {"cap_to_small", cap_to_small},
+    {"specialsigns", specialsigns},
+    {"uml_r", uml_r},
+    {"und_and_to_sign", und_and_to_sign},
+    {"sch_to_C", sch_to_C},
+    {"ch_to_0", ch_to_0},
+    // A doubled consonant wins over a repeat in the German build; the English
+    // build looks for repeats first.
+    kEnglish ? Pass{"wh", wh} : Pass{"db", db},
+    kEnglish ? Pass{"db", db} : Pass{"wh", wh},
+    {"vowel_first_letter", vowel_first_letter},
+    {"dv", dv},
+    {"design_g_G", design_g_G},
+    {"design_sch", design_sch},
+    {"design_db", design_db},
+    {"design_wh", design_wh},
+    {"design_uml", design_uml},
+    {"design_va", design_va},
+    {"design_ve", design_ve},
+    {"design_vi", design_vi},
+    {"design_vo", design_vo},
+    {"design_vu", design_vu},
+    {"design_space_r", design_space_r},
+    {"design_und", design_und},
+};
+constexpr std::size_t kPasses = sizeof(kPipeline) / sizeof(kPipeline[0]);
+
+// The working strings of every prose line after each pass: stages[0] holds the
+// lines as read, stages[k] the lines after the first k passes.
+struct Stages {
+  std::vector<std::vector<std::string>> stages;
+  std::size_t room = 0;
+  bool matches_translation = true;
+};
+
+const Stages& stages() {
+  static const Stages made = [] {
+    Stages result;
+    const std::vector<std::string>& lines = prose_lines();
+    result.room = 2 * longest(lines) + 1;
+    result.stages.push_back(lines);
+    std::vector<char> working(result.room);
+    for (const Pass& pass : kPipeline) {
+      std::vector<std::string> next;
+      for (const std::string& line : result.stages.back()) {
+        line.copy(working.data(), line.size());
+        working[line.size()] = '\0';
+        pass.run(working.data());
+        next.emplace_back(working.data());
+      }
+      result.stages.push_back(std::move(next));
+    }
+    // The table must be the pipeline, or the passes would be measured on the wrong input.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      lines[i].copy(working.data(), lines[i].size());
+      working[lines[i].size()] = '\0';
+      translation(working.data());
+      if (result.stages.back()[i] != working.data()) result.matches_translation = false;
+    }
+    return result;
+  }();
+  return made;
+}
+
+void BM_pass(benchmark::State& state, std::size_t index) {
+  const Stages& prepared = stages();
+  if (!prepared.matches_translation) {
+    state.SkipWithError("the pass table does not give the result of translation");
+    return;
+  }
+  run_lines(state, prepared.stages[index], prepared.room, total_bytes(prose_lines()),
+            kPipeline[index].run);
+}
+
+void register_passes() {
+  for (std::size_t index = 0; index < kPasses; ++index) {
+    char name[64];
+    std::snprintf(name, sizeof name, "pass/%02zu_%s", index + 1, kPipeline[index].name);
+    benchmark::RegisterBenchmark(name, BM_pass, index);
+  }
+}
+
+const bool kPassesRegistered = (register_passes(), true);
+
+}  // namespace
+}  // namespace scribora::bench
