@@ -13,7 +13,6 @@ namespace {
 using engine::Edit;
 using engine::kKeep;
 using engine::kVowels;
-using engine::symbol_at;
 using engine::SymbolSet;
 
 // The symbols after which a vowel does not begin a word: the letters, the digits
@@ -31,6 +30,9 @@ constexpr SymbolSet kWordStart{
 // The symbols after which a vowel takes the inner carrier.
 constexpr SymbolSet kInnerCarrierBefore{"aeiouf&\xE4\xF6\xFC"};
 
+// The generic doubling and repeat marks, the only marks through which the inner carrier passes.
+constexpr SymbolSet kGenericMarks{"1Q"};
+
 // The symbols whose generic mark, when a vowel follows it, calls for an inner carrier.
 constexpr SymbolSet kCarrierThroughMark{"f&"};
 
@@ -40,34 +42,24 @@ constexpr char kInnerCarrier = 'B';
 // The carrier is never a vowel, so inserting it changes the test at no other position.
 // Both tests are taken and joined with `&`: each alone is true too often in no
 // foreseeable order, their join seldom, and only the join decides a branch.
-Edit initial_carrier(const char* working, std::size_t length, std::size_t position) {
-  const bool begins_word =
-      !kWordStart.contains(symbol_at(working, length, static_cast<std::ptrdiff_t>(position) - 1));
+Edit initial_carrier(const char* working, std::size_t, std::size_t position) {
+  const bool begins_word = !kWordStart.contains(engine::symbol_before(working, position, 1));
   if (kVowels.contains(working[position]) & begins_word) {
     return engine::insert_before(kInitialCarrier);
   }
   return kKeep;
 }
 
-// Vowel pairs: every vowel of a run after the first. The tests are joined with `&`
-// for the reason given at `initial_carrier`.
-Edit carrier_after_vowel(const char* working, std::size_t length, std::size_t position) {
-  const char before = symbol_at(working, length, static_cast<std::ptrdiff_t>(position) - 1);
-  if (kVowels.contains(working[position]) & kInnerCarrierBefore.contains(before)) {
-    return engine::insert_before(kInnerCarrier);
-  }
-  return kKeep;
-}
-
-// A vowel after 'f' or the and-sign with `mark` between them. The mark is far rarer
-// than a vowel, so it is tested first and the scan seldom looks further.
-template <char mark>
-Edit carrier_after_mark(const char* working, std::size_t length, std::size_t position) {
-  const auto back = [&](std::ptrdiff_t distance) {
-    return symbol_at(working, length, static_cast<std::ptrdiff_t>(position) - distance);
-  };
-  if (back(1) == mark && kVowels.contains(working[position]) &&
-      kCarrierThroughMark.contains(back(2))) {
+// A vowel after a vowel (every vowel of a run after the first), an umlaut byte, 'f'
+// or the and-sign, or after the generic mark of 'f' or the and-sign. The tests are
+// joined with `&` for the reason given at `initial_carrier`; the rare mark decides
+// whether the scan looks two places back.
+Edit inner_carrier(const char* working, std::size_t, std::size_t position) {
+  const char before = engine::symbol_before(working, position, 1);
+  const bool vowel = kVowels.contains(working[position]);
+  if (vowel & kInnerCarrierBefore.contains(before)) return engine::insert_before(kInnerCarrier);
+  if (kGenericMarks.contains(before) && vowel &&
+      kCarrierThroughMark.contains(engine::symbol_before(working, position, 2))) {
     return engine::insert_before(kInnerCarrier);
   }
   return kKeep;
@@ -79,12 +71,13 @@ void vowel_first_letter(char* working) {
   engine::rebuild<initial_carrier>(working);
 }
 
-// Three scans, one after the other. A 'B' is neither a vowel nor 'f', '&' or a mark,
-// so no scan makes or breaks a match of another.
+// The rule's three scans (vowel pairs, then 'f' or the and-sign with the doubling
+// mark, then with the repeat mark) in one: a 'B' is neither a vowel nor 'f', '&' or
+// a mark, so no scan makes or breaks a match of another, and no vowel qualifies
+// twice, since what stands before it is either a member of the inner-carrier set
+// or a mark.
 void dv(char* working) {
-  engine::rebuild<carrier_after_vowel>(working);
-  engine::rebuild<carrier_after_mark<'1'>>(working);
-  engine::rebuild<carrier_after_mark<'Q'>>(working);
+  engine::rebuild<inner_carrier>(working);
 }
 
 }  // namespace scribora

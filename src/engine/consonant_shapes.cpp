@@ -37,16 +37,20 @@ constexpr FormRow kRepeatForms[] = {
     {engine::SymbolSet{"z"}, 'Z'},
 };
 
-// Writes, in place of `symbol` wherever it stands, the form that the neighbour
-// `offset` places away calls for.
+// Writes, in place of `symbol` wherever it stands, the form that the symbol before
+// it, or the next symbol, calls for.
 template <std::size_t kRows>
-void shape_by_neighbour(char* working, char symbol, std::ptrdiff_t offset,
-                        const FormRow (&forms)[kRows]) {
-  const std::size_t length = std::strlen(working);
+void shape_by_symbol_before(char* working, char symbol, const FormRow (&forms)[kRows]) {
   engine::for_each_symbol(working, symbol, [&](std::size_t position) {
-    const char neighbour =
-        symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + offset);
-    const char form = form_for(forms, neighbour);
+    const char form = form_for(forms, engine::symbol_before(working, position, 1));
+    if (form != kNone) working[position] = form;
+  });
+}
+
+template <std::size_t kRows>
+void shape_by_next_symbol(char* working, char symbol, const FormRow (&forms)[kRows]) {
+  engine::for_each_symbol(working, symbol, [&](std::size_t position) {
+    const char form = form_for(forms, engine::next_symbol(working, position));
     if (form != kNone) working[position] = form;
   });
 }
@@ -79,21 +83,21 @@ bool calls_for_alternative_umlaut(const char* working, std::size_t length, std::
 }  // namespace
 
 void design_g_G(char* working) {
-  shape_by_neighbour(working, 'g', +1, kGForms);
+  shape_by_next_symbol(working, 'g', kGForms);
 }
 
 void design_sch(char* working) {
-  shape_by_neighbour(working, 'C', +1, kSchForms);
+  shape_by_next_symbol(working, 'C', kSchForms);
 }
 
 // A doubled 'b' 'c' 'd' 'h' 'm' 'p' 'v' 'w', ch sign or ß sign keeps the generic mark.
 void design_db(char* working) {
-  shape_by_neighbour(working, '1', -1, kDoublingForms);
+  shape_by_symbol_before(working, '1', kDoublingForms);
 }
 
 // A repeated 'b' 'c' 'd' 'j' 'p' 'q' 'v' 'w' 'y', alternative g or ß sign keeps the generic mark.
 void design_wh(char* working) {
-  shape_by_neighbour(working, 'Q', -1, kRepeatForms);
+  shape_by_symbol_before(working, 'Q', kRepeatForms);
 }
 
 void design_uml(char* working) {

@@ -6,44 +6,56 @@
 #include <string_view>
 
 #include "engine/language.h"
+#include "engine/symbols.h"
 #include "engine/translation.h"
 #include "engine/working_string.h"
 
 namespace scribora {
 namespace {
 
-// Replaces every occurrence of `group` by `sign`, left to right. No group ends with
+constexpr std::string_view kAndGroup = kEnglish ? "and" : "und";
+constexpr std::string_view kSchGroup = "sch";
+constexpr std::string_view kChGroup = "ch";
+
+// Writes `sign` in place of `group` when it starts at `position`. No group ends with
 // a beginning of itself and no sign is a letter of any group, so a contraction never
 // makes a new occurrence and the scan never has to look back.
-void contract_group(char* working, std::string_view group, char sign) {
-  engine::rebuild(working,
-                  [group, sign](const char* symbols, std::size_t length, std::size_t position) {
-                    // Most positions differ in their first byte: no comparison of the
-                    // whole group for them.
-                    if (symbols[position] != group[0]) return engine::kKeep;
-                    const bool fits = position + group.size() <= length;
-                    if (fits && std::memcmp(symbols + position, group.data(), group.size()) == 0) {
-                      return engine::contract(static_cast<unsigned char>(group.size()), sign);
-                    }
-                    return engine::kKeep;
-                  });
+template <const std::string_view& group, char sign>
+engine::Edit contraction(const char* symbols, std::size_t length, std::size_t position) {
+  const bool fits = position + group.size() <= length;
+  if (fits && std::memcmp(symbols + position, group.data(), group.size()) == 0) {
+    return engine::contract(static_cast<unsigned char>(group.size()), sign);
+  }
+  return engine::kKeep;
 }
 
-constexpr std::string_view kAndGroup = kEnglish ? "and" : "und";
+// A group can only start where its first letter stands; the library finds the next
+// one many symbols at a time.
+template <const std::string_view& group>
+std::size_t next_first_letter(const char* symbols, std::size_t from) {
+  const char* found = std::strchr(symbols + from, group[0]);
+  return found != nullptr ? static_cast<std::size_t>(found - symbols)
+                          : from + std::strlen(symbols + from);
+}
+
+template <const std::string_view& group, char sign>
+void contract_every(char* working) {
+  engine::rebuild<contraction<group, sign>, next_first_letter<group>>(working);
+}
 
 }  // namespace
 
 void und_and_to_sign(char* working) {
-  contract_group(working, kAndGroup, '&');
+  contract_every<kAndGroup, '&'>(working);
 }
 
 // Runs before `ch_to_0`, so the c h of every s c h goes into the sch sign.
 void sch_to_C(char* working) {
-  contract_group(working, "sch", 'C');
+  contract_every<kSchGroup, 'C'>(working);
 }
 
 void ch_to_0(char* working) {
-  contract_group(working, "ch", '0');
+  contract_every<kChGroup, '0'>(working);
 }
 
 }  // namespace scribora

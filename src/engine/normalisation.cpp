@@ -2,6 +2,7 @@
 // for — small letters, single-byte codes for the sharp s and the typographic
 // punctuation, and every umlaut as the umlaut marker followed by its small byte.
 #include <cstddef>
+#include <cstring>
 
 #include "engine/symbols.h"
 #include "engine/translation.h"
@@ -36,14 +37,17 @@ constexpr UmlautRow kUmlauts[] = {
     {'\xC4', '\xE4'}, {'\xD6', '\xF6'}, {'\xDC', '\xFC'},
 };
 
-// The letters of the rows above, so that a symbol that is none of them is passed
-// with one lookup.
-constexpr engine::SymbolSet kUmlautLetters{"\xE4\xF6\xFC\xC4\xD6\xDC"};
+// The letters of the rows above, as the library's span search takes them.
+constexpr char kUmlautLetters[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
+
+// Umlauts are rare: the library finds the next one many symbols at a time.
+std::size_t next_umlaut(const char* working, std::size_t from) {
+  return from + std::strcspn(working + from, kUmlautLetters);
+}
 
 constexpr char kUmlautMarker = 'M';
 
 Edit umlaut_edit(const char* working, std::size_t, std::size_t position) {
-  if (!kUmlautLetters.contains(working[position])) return engine::kKeep;
   for (const UmlautRow& row : kUmlauts) {
     if (working[position] == row.letter) return engine::expand(kUmlautMarker, row.small);
   }
@@ -61,7 +65,7 @@ void specialsigns(char* working) {
 }
 
 void uml_r(char* working) {
-  engine::rebuild<umlaut_edit>(working);
+  engine::rebuild<umlaut_edit, next_umlaut>(working);
 }
 
 }  // namespace scribora

@@ -58,6 +58,17 @@ inline char symbol_at(const char* working, std::size_t length, std::ptrdiff_t po
   return working[position];
 }
 
+// The symbol `distance` places before `position`, or `kNone` before the start.
+inline char symbol_before(const char* working, std::size_t position, std::size_t distance) {
+  return position >= distance ? working[position - distance] : kNone;
+}
+
+// The symbol after `position`, which holds a symbol; `kNone` (the terminator) when
+// it holds the last one.
+inline char next_symbol(const char* working, std::size_t position) {
+  return working[position + 1];
+}
+
 // The plain vowels, the only letters that take carriers and shapes.
 inline constexpr SymbolSet kVowels{"aeiou"};
 

@@ -7,7 +7,6 @@
 // shape of each vowel depends only on what stood before it when the first vowel
 // pass began.
 #include <cstddef>
-#include <cstring>
 
 #include "engine/shapes.h"
 #include "engine/symbols.h"
@@ -40,17 +39,16 @@ constexpr engine::Pattern kLRules[] = {
 template <std::size_t kDirectRows, std::size_t kAfterMarkRows>
 void shape_vowels(char* working, char vowel, const FormRow (&by_symbol_before)[kDirectRows],
                   const FormRow (&by_consonant_before_mark)[kAfterMarkRows], char after_l) {
-  const std::size_t length = std::strlen(working);
   engine::for_each_symbol(working, vowel, [&](std::size_t position) {
-    const auto back = [&](std::ptrdiff_t distance) {
-      return engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) - distance);
+    const auto back = [&](std::size_t distance) {
+      return engine::symbol_before(working, position, distance);
     };
     const char before = back(1);
     char shape = engine::form_for(by_symbol_before, before);
     if (shape == kNone && engine::kMarks.contains(before)) {
       shape = engine::form_for(by_consonant_before_mark, back(2));
     }
-    const auto beyond_the_l = [&](int k) { return back(2 + k); };
+    const auto beyond_the_l = [&](int k) { return back(2 + static_cast<std::size_t>(k)); };
     if (shape == kNone && after_l != kNone && before == 'l' &&
         engine::any_matches(kLRules, beyond_the_l)) {
       shape = after_l;

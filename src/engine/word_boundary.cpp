@@ -36,10 +36,9 @@ constexpr engine::Pattern kAlternativeAndSign[] = {
 // The r-space is written in place of the space, never read again, so the result
 // does not depend on the order of the positions.
 void design_space_r(char* working) {
-  const std::size_t length = std::strlen(working);
-  for (std::size_t position = 1; position < length; ++position) {
-    if (working[position] == 'r' && working[position - 1] == ' ') working[position - 1] = '*';
-  }
+  engine::for_each_symbol(working, 'r', [&](std::size_t position) {
+    if (engine::symbol_before(working, position, 1) == ' ') working[position - 1] = '*';
+  });
 }
 
 // The rules read only what follows the and-sign, and none holds '&' or '#', so a

@@ -45,22 +45,52 @@ constexpr Edit expand(char first, char second) {
   return {{first, second}, 2, 1};
 }
 
+// Copies `count` symbols; the runs between two changes are mostly short, too short
+// to pay for a call.
+inline void copy_symbols(char* to, const char* from, std::size_t count) {
+  constexpr std::size_t kShortRun = 16;
+  if (count > kShortRun) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    to[i] = from[i];
+}
+
+// Where a pass can change something: every position, unless the pass knows a
+// faster way to find the next one.
+inline std::size_t every_position(const char*, std::size_t from) {
+  return from;
+}
+
 // Applies `edit_at(working, length, p)` at every position p of the working string,
-// left to right, in one scan. The scan goes on after the symbols an edit removes
-// (or after p when it removes none), so no removed symbol is ever looked at again.
-// Every edit writes at most two symbols for each symbol it consumes, so the result
-// is at most twice as long; the caller's buffer must have that room.
-template <class EditAt>
-void rebuild(char* working, EditAt edit_at) {
+// left to right, in one scan. `next_candidate(working, from)` gives the first
+// position from `from` on at which `edit_at` may change anything (the terminator's
+// position when there is none); the symbols it passes over are kept as they are.
+// Both are known when the pass is compiled, so each pass gets a scan of its own.
+// The scan goes on after the symbols an edit removes (or after p when it removes
+// none), so no removed symbol is ever looked at again. Every edit writes at most two
+// symbols for each symbol it consumes, so the result is at most twice as long; the
+// caller's buffer must have that room.
+template <auto edit_at, auto next_candidate = every_position>
+void rebuild(char* working) {
   const std::size_t length = std::strlen(working);
+  const char* const symbols = working;
+
+  // The next position from `position` on at which `edit_at` changes something, and
+  // its edit in `edit`; `length` when there is none.
+  Edit edit = kKeep;
+  const auto next_edit = [&](std::size_t position) {
+    for (;; ++position) {
+      position = next_candidate(symbols, position);
+      if (position >= length) return length;
+      edit = edit_at(symbols, length, position);
+      if (edit.inserted_count != 0 || edit.removed != 0) return position;
+    }
+  };
 
   // The part before the first change stays where it is and is never copied.
-  std::size_t first = 0;
-  Edit edit = kKeep;
-  for (; first < length; ++first) {
-    edit = edit_at(static_cast<const char*>(working), length, first);
-    if (edit.inserted_count != 0 || edit.removed != 0) break;
-  }
+  const std::size_t first = next_edit(0);
   if (first == length) return;
 
   // Short lines, the common case, need no allocation.
@@ -80,24 +110,17 @@ void rebuild(char* working, EditAt edit_at) {
     for (unsigned char i = 0; i < edit.inserted_count; ++i)
       scratch[written++] = edit.inserted[i];
     if (edit.removed == 0) {
-      scratch[written++] = working[position++];
+      scratch[written++] = symbols[position++];
     } else {
       position += edit.removed;
     }
-    if (position < length) edit = edit_at(static_cast<const char*>(working), length, position);
+    const std::size_t kept_from = position;
+    position = next_edit(position);
+    copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
+    written += position - kept_from;
   }
   scratch[written] = '\0';
   std::memcpy(working + first, scratch, written + 1);
-}
-
-// `rebuild` with an edit function known when the pass is compiled: each pass then
-// gets a scan of its own with the edit inlined, not a call through a pointer at
-// every position.
-template <auto edit_at>
-void rebuild(char* working) {
-  rebuild(working, [](const char* symbols, std::size_t length, std::size_t position) {
-    return edit_at(symbols, length, position);
-  });
 }
 
 }  // namespace scribora::engine
