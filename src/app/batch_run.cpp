@@ -30,15 +30,6 @@ void put_line(std::FILE* console, const char* text) {
   std::fputc('\n', console);
 }
 
-// A line of at most one byte: the passes that can change it, with the same result
-// the full pipeline would give.
-void short_pipeline(char* working) {
-  cap_to_small(working);
-  specialsigns(working);
-  uml_r(working);
-  vowel_first_letter(working);
-}
-
 template <class... Values>
 std::string format(const char* pattern, Values... values) {
   const int size = std::snprintf(nullptr, 0, pattern, values...);

@@ -1,4 +1,5 @@
-// The full pipeline: the 22 passes, each seeing the result of all earlier ones.
+// The full pipeline of 22 passes, each seeing the result of all earlier ones, and the
+// short pipeline for lines of at most one byte.
 #include "engine/translation.h"
 
 #include "engine/language.h"
@@ -35,6 +36,15 @@ void translation(char* working) {
   design_vu(working);
   design_space_r(working);
   design_und(working);
+}
+
+// On a line of at most one byte no contraction, mark or shape can apply, so these
+// four passes give the full pipeline's result.
+void short_pipeline(char* working) {
+  cap_to_small(working);
+  specialsigns(working);
+  uml_r(working);
+  vowel_first_letter(working);
 }
 
 }  // namespace scribora

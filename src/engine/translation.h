@@ -13,6 +13,10 @@ namespace scribora {
 // Runs the full pipeline of 22 passes, in order, on a line of two or more bytes.
 void translation(char* working);
 
+// Runs the four passes that can change a line of at most one byte (cap_to_small,
+// specialsigns, uml_r, vowel_first_letter), with the result the full pipeline would give.
+void short_pipeline(char* working);
+
 // Input normalisation.
 // Lowers the capitals 'A' to 'Z'; every other byte stays.
 void cap_to_small(char* working);
