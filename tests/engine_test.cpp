@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "engine/language.h"
 #include "engine/translation.h"
 
 static std::string run(std::string in) {
@@ -9,4 +10,8 @@ static std::string run(std::string in) {
   scribora::translation(b.data());
   return b.data();
 }
-TEST(Smoke, Road) { EXPECT_EQ(run("Schiffe und Boote\n"), "Cif2Be & bOBotE\n"); }
+TEST(Smoke, Road) {
+  // The road of one line follows the German rules: the English build keeps ‹und›.
+  if (scribora::kEnglish) GTEST_SKIP();
+  EXPECT_EQ(run("Schiffe und Boote\n"), "Cif2Be & bOBotE\n");
+}
