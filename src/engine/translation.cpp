@@ -1,4 +1,5 @@
-// The full pipeline: the 22 passes, each seeing the result of all earlier ones.
+// The full pipeline of 22 passes, each seeing the result of all earlier ones, and the
+// short pipeline for lines of at most one byte.
 #include "engine/translation.h"
 
 #include "engine/language.h"
