@@ -20,7 +20,8 @@ constexpr ByteMap kSmallLetters{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopq
 
 // The sharp s becomes the ß sign; „ “ – ’ become plain ASCII punctuation. No
 // replacement is another row's byte, so one scan gives what row-by-row scans give.
-constexpr ByteMap kSpecialSigns{"\xDF\x84\x93\x96\x92", "$@\"-'"};
+constexpr char kSpecialSignBytes[] = "\xDF\x84\x93\x96\x92";
+constexpr ByteMap kSpecialSigns{kSpecialSignBytes, "$@\"-'"};
 
 void apply(const ByteMap& map, char* working) {
   for (char* symbol = working; *symbol != '\0'; ++symbol)
@@ -60,8 +61,12 @@ void cap_to_small(char* working) {
   apply(kSmallLetters, working);
 }
 
+// The special signs are rare: the library finds the next one many symbols at a time.
 void specialsigns(char* working) {
-  apply(kSpecialSigns, working);
+  for (char* sign = std::strpbrk(working, kSpecialSignBytes); sign != nullptr;
+       sign = std::strpbrk(sign + 1, kSpecialSignBytes)) {
+    *sign = kSpecialSigns[*sign];
+  }
 }
 
 void uml_r(char* working) {
