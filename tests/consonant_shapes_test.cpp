@@ -15,6 +15,16 @@ struct FormCase {
   char form;
 };
 
+// `pass` on each row's symbol followed by `mark` must give the symbol and the row's form.
+template <std::size_t kRows>
+void expect_forms(Pass pass, char mark, const FormCase (&cases)[kRows]) {
+  for (const FormCase& row : cases) {
+    const std::string input = std::string(row.before) + mark;
+    const std::string want = std::string(row.before) + row.form;
+    EXPECT_TRUE(same_bytes(input, run_pass(pass, input), want));
+  }
+}
+
 TEST(DesignGG, AlternativeGBeforeTheGenericMarksAndPlainVowels) {
   constexpr Case kCases[] = {
       {"g1", "G1"}, {"gQ", "GQ"}, {"ga", "Ga"}, {"ge", "Ge"},   {"gi", "Gi"},
@@ -40,11 +50,7 @@ TEST(DesignDb, DoublingFormByTheConsonantBeforeTheMark) {
       {"d", '1'}, {"h", '1'}, {"m", '1'}, {"p", '1'}, {"v", '1'}, {"w", '1'},
       {"0", '1'}, {"$", '1'}, {"a", '1'}, {"g", '1'}, {"1", '1'}, {"", '1'},
   };
-  for (const FormCase& row : kCases) {
-    const std::string input = std::string(row.before) + '1';
-    const std::string want = std::string(row.before) + row.form;
-    EXPECT_TRUE(same_bytes(input, run_pass(design_db, input), want));
-  }
+  expect_forms(design_db, '1', kCases);
 }
 
 TEST(DesignWh, RepeatFormByTheConsonantBeforeTheMark) {
@@ -80,11 +86,7 @@ TEST(DesignWh, RepeatFormByTheConsonantBeforeTheMark) {
        "f",
        '9'},
   };
-  for (const FormCase& row : kCases) {
-    const std::string input = std::string(row.before) + 'Q';
-    const std::string want = std::string(row.before) + row.form;
-    EXPECT_TRUE(same_bytes(input, run_pass(design_wh, input), want));
-  }
+  expect_forms(design_wh, 'Q', kCases);
 }
 
 TEST(DesignUml, AlternativeUmlautBeforeADoubledOrRepeatedSOrZ) {
