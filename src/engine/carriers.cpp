@@ -40,25 +40,21 @@ constexpr char kInitialCarrier = 'Y';
 constexpr char kInnerCarrier = 'B';
 
 // The carrier is never a vowel, so inserting it changes the test at no other position.
-// Both tests are taken and joined with `&`: each alone is true too often in no
-// foreseeable order, their join seldom, and only the join decides a branch.
 Edit initial_carrier(const char* working, std::size_t, std::size_t position) {
   const bool begins_word = !kWordStart.contains(engine::symbol_before(working, position, 1));
-  if (kVowels.contains(working[position]) & begins_word) {
+  if (begins_word && kVowels.contains(working[position])) {
     return engine::insert_before(kInitialCarrier);
   }
   return kKeep;
 }
 
 // A vowel after a vowel (every vowel of a run after the first), an umlaut byte, 'f'
-// or the and-sign, or after the generic mark of 'f' or the and-sign. The tests are
-// joined with `&` for the reason given at `initial_carrier`; the rare mark decides
-// whether the scan looks two places back.
+// or the and-sign, or after the generic mark of 'f' or the and-sign.
 Edit inner_carrier(const char* working, std::size_t, std::size_t position) {
+  if (!kVowels.contains(working[position])) return kKeep;
   const char before = engine::symbol_before(working, position, 1);
-  const bool vowel = kVowels.contains(working[position]);
-  if (vowel & kInnerCarrierBefore.contains(before)) return engine::insert_before(kInnerCarrier);
-  if (kGenericMarks.contains(before) && vowel &&
+  if (kInnerCarrierBefore.contains(before)) return engine::insert_before(kInnerCarrier);
+  if (kGenericMarks.contains(before) &&
       kCarrierThroughMark.contains(engine::symbol_before(working, position, 2))) {
     return engine::insert_before(kInnerCarrier);
   }
