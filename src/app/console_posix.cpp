@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -87,15 +86,6 @@ void pause(std::FILE* out) {
   if (isatty(STDIN_FILENO)) wait_for_key();
   std::fputs("\n", out);
   std::fflush(out);
-}
-
-std::int64_t milliseconds() {
-  const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count();
-}
-
-std::FILE* open_text(const char* name, const char* mode) {
-  return std::fopen(name, mode);
 }
 
 bool read_line(char* buffer, int count, std::FILE* file) {

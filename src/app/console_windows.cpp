@@ -3,7 +3,6 @@
 // return and line feed pair into one line feed on reading and back on writing.
 #include <windows.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,15 +44,6 @@ void pause(std::FILE* out) {
   std::fputs(kPausePrompt, out);
   std::fputs("\n", out);
   std::fflush(out);
-}
-
-std::int64_t milliseconds() {
-  const auto since_start = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count();
-}
-
-std::FILE* open_text(const char* name, const char* mode) {
-  return std::fopen(name, mode);
 }
 
 // Text mode has already made each line end one line feed.
