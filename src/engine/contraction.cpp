@@ -32,10 +32,9 @@ engine::Edit contraction(const char* symbols, std::size_t length, std::size_t po
 // A group can only start where its first letter stands; the library finds the next
 // one many symbols at a time.
 template <const std::string_view& group>
-std::size_t next_first_letter(const char* symbols, std::size_t from) {
+std::size_t next_first_letter(const char* symbols, std::size_t length, std::size_t from) {
   const char* found = std::strchr(symbols + from, group[0]);
-  return found != nullptr ? static_cast<std::size_t>(found - symbols)
-                          : from + std::strlen(symbols + from);
+  return found != nullptr ? static_cast<std::size_t>(found - symbols) : length;
 }
 
 template <const std::string_view& group, char sign>

@@ -42,7 +42,7 @@ constexpr UmlautRow kUmlauts[] = {
 constexpr char kUmlautLetters[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
 
 // Umlauts are rare: the library finds the next one many symbols at a time.
-std::size_t next_umlaut(const char* working, std::size_t from) {
+std::size_t next_umlaut(const char* working, std::size_t, std::size_t from) {
   return from + std::strcspn(working + from, kUmlautLetters);
 }
 

@@ -59,14 +59,14 @@ inline void copy_symbols(char* to, const char* from, std::size_t count) {
 
 // Where a pass can change something: every position, unless the pass knows a
 // faster way to find the next one.
-inline std::size_t every_position(const char*, std::size_t from) {
+inline std::size_t every_position(const char*, std::size_t, std::size_t from) {
   return from;
 }
 
 // Applies `edit_at(working, length, p)` at every position p of the working string,
-// left to right, in one scan. `next_candidate(working, from)` gives the first
-// position from `from` on at which `edit_at` may change anything (the terminator's
-// position when there is none); the symbols it passes over are kept as they are.
+// left to right, in one scan. `next_candidate(working, length, from)` gives the
+// first position from `from` on at which `edit_at` may change anything (`length`
+// when there is none); the symbols it passes over are kept as they are.
 // Both are known when the pass is compiled, so each pass gets a scan of its own.
 // The scan goes on after the symbols an edit removes (or after p when it removes
 // none), so no removed symbol is ever looked at again. Every edit writes at most two
@@ -82,7 +82,7 @@ void rebuild(char* working) {
   Edit edit = kKeep;
   const auto next_edit = [&](std::size_t position) {
     for (;; ++position) {
-      position = next_candidate(symbols, position);
+      position = next_candidate(symbols, length, position);
       if (position >= length) return length;
       edit = edit_at(symbols, length, position);
       if (edit.inserted_count != 0 || edit.removed != 0) return position;
