@@ -8,9 +8,6 @@
 namespace scribora::testing {
 namespace {
 
-constexpr Language G = Language::kGerman;
-constexpr Language E = Language::kEnglish;
-
 constexpr SettingCase kDocumentedLines[] = {
     // The road of one line, and the worked examples of the pipeline.
     {G, "Schiffe und Boote\n", "Cif2Be & bOBotE\n"},

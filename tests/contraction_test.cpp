@@ -8,9 +8,6 @@
 namespace scribora::testing {
 namespace {
 
-constexpr Language G = Language::kGerman;
-constexpr Language E = Language::kEnglish;
-
 TEST(Contraction, ReplacesEveryGroupWhereverItStands) {
   constexpr SettingCase kCases[] = {
       {G, "Hund und Katze", "h& & katze"},

@@ -9,9 +9,6 @@
 namespace scribora::testing {
 namespace {
 
-constexpr Language G = Language::kGerman;
-constexpr Language E = Language::kEnglish;
-
 // The working string after both mark passes, whichever runs second.
 std::string after_marks(std::string_view input) {
   return through(kEnglish ? db : wh, input);

@@ -44,6 +44,10 @@ struct Case {
   const char* expected;
 };
 
+// Short names for the language of a row.
+inline constexpr Language G = Language::kGerman;
+inline constexpr Language E = Language::kEnglish;
+
 // A row that holds in one language setting only.
 struct SettingCase {
   Language language;
