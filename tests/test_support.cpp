@@ -42,17 +42,13 @@ std::vector<char> buffer_for(std::string_view input) {
 
 // A list of its own, so that a test can stop after any pass and check `translation` against it.
 std::vector<Pass> pipeline() {
-  std::vector<Pass> passes = {cap_to_small,    specialsigns, uml_r,
-                              und_and_to_sign, sch_to_C,     ch_to_0};
-  if (kEnglish) {
-    passes.insert(passes.end(), {wh, db});
-  } else {
-    passes.insert(passes.end(), {db, wh});
-  }
-  passes.insert(passes.end(), {vowel_first_letter, dv, design_g_G, design_sch, design_db, design_wh,
-                               design_uml, design_va, design_ve, design_vi, design_vo, design_vu,
-                               design_space_r, design_und});
-  return passes;
+  const Pass first_marks = kEnglish ? wh : db;
+  const Pass second_marks = kEnglish ? db : wh;
+  return {cap_to_small,   specialsigns, uml_r,        und_and_to_sign,    sch_to_C,
+          ch_to_0,        first_marks,  second_marks, vowel_first_letter, dv,
+          design_g_G,     design_sch,   design_db,    design_wh,          design_uml,
+          design_va,      design_ve,    design_vi,    design_vo,          design_vu,
+          design_space_r, design_und};
 }
 
 std::string cp1252(std::string_view utf8) {

@@ -3,6 +3,7 @@
 // carrier 'B'. A vowel directly after a carrier keeps its plain shape later on.
 #include <cstddef>
 
+#include "engine/positions.h"
 #include "engine/symbols.h"
 #include "engine/translation.h"
 #include "engine/working_string.h"
@@ -61,10 +62,31 @@ Edit inner_carrier(const char* working, std::size_t, std::size_t position) {
   return kKeep;
 }
 
+// Every small letter is a symbol after which no word begins, so only a vowel after
+// some other symbol can take the initial carrier.
+struct VowelsAfterOtherThanSmallLetters {
+  static constexpr engine::Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    return engine::members_of(kVowels, engine::load(at)) &
+           ~engine::in_range(engine::load(at - 1), 'a', 'z');
+  }
+};
+
+// The vowels that stand after a symbol of the inner-carrier set or a generic mark.
+struct VowelsAfterCarrierContext {
+  static constexpr engine::Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    const engine::Sixteen before = engine::load(at - 1);
+    return engine::members_of(kVowels, engine::load(at)) &
+           (engine::members_of(kInnerCarrierBefore, before) |
+            engine::members_of(kGenericMarks, before));
+  }
+};
+
 }  // namespace
 
 void vowel_first_letter(char* working) {
-  engine::rebuild<initial_carrier>(working);
+  engine::rebuild<initial_carrier, VowelsAfterOtherThanSmallLetters>(working);
 }
 
 // The rule's three scans (vowel pairs, then 'f' or the and-sign with the doubling
@@ -73,7 +95,7 @@ void vowel_first_letter(char* working) {
 // twice, since what stands before it is either a member of the inner-carrier set
 // or a mark.
 void dv(char* working) {
-  engine::rebuild<inner_carrier>(working);
+  engine::rebuild<inner_carrier, VowelsAfterCarrierContext>(working);
 }
 
 }  // namespace scribora

@@ -10,27 +10,26 @@
 namespace scribora {
 namespace {
 
-using engine::form_for;
-using engine::FormRow;
+using engine::FormTable;
 using engine::kNone;
 using engine::symbol_at;
 
 // A 'g' before the generic marks or a plain vowel takes the alternative g. Nothing
 // stands between a g and a vowel after it: no carrier is ever inserted after 'g'.
-constexpr FormRow kGForms[] = {{engine::SymbolSet{"1Qaeiou"}, 'G'}};
+constexpr FormTable kGForms{{engine::SymbolSet{"1Qaeiou"}, 'G'}};
 
 // A sch sign before these consonants takes the alternative sch sign.
-constexpr FormRow kSchForms[] = {{engine::SymbolSet{"bhpzr"}, 'H'}};
+constexpr FormTable kSchForms{{engine::SymbolSet{"bhpzr"}, 'H'}};
 
 // The doubling mark's form by the consonant it doubles, the symbol before it.
-constexpr FormRow kDoublingForms[] = {
+constexpr FormTable kDoublingForms{
     {engine::SymbolSet{"f&"}, '2'},       {engine::SymbolSet{"Gks"}, '3'},
     {engine::SymbolSet{"jnqxyzSC"}, '4'}, {engine::SymbolSet{"lr"}, '5'},
     {engine::SymbolSet{"t"}, '6'},
 };
 
 // The repeat mark's form by the consonant it repeats, the symbol before it.
-constexpr FormRow kRepeatForms[] = {
+constexpr FormTable kRepeatForms{
     {engine::SymbolSet{"t"}, '7'},
     {engine::SymbolSet{"lr"}, '8'},
     {engine::SymbolSet{"hfkmnsx0C&"}, '9'},
@@ -38,20 +37,18 @@ constexpr FormRow kRepeatForms[] = {
 };
 
 // Writes, in place of `symbol` wherever it stands, the form that the symbol before
-// it, or the next symbol, calls for.
-template <std::size_t kRows>
-void shape_by_symbol_before(char* working, char symbol, const FormRow (&forms)[kRows]) {
-  engine::for_each_symbol(working, symbol, [&](std::size_t position) {
-    const char form = form_for(forms, engine::symbol_before(working, position, 1));
-    if (form != kNone) working[position] = form;
+// it, or the next symbol, calls for; without one it stays.
+void shape_by_symbol_before(char* working, char symbol, const FormTable& forms) {
+  engine::for_each_symbol(working, symbol, [&, symbol](std::size_t position) {
+    const char form = forms[engine::symbol_before(working, position, 1)];
+    working[position] = form != kNone ? form : symbol;
   });
 }
 
-template <std::size_t kRows>
-void shape_by_next_symbol(char* working, char symbol, const FormRow (&forms)[kRows]) {
-  engine::for_each_symbol(working, symbol, [&](std::size_t position) {
-    const char form = form_for(forms, engine::next_symbol(working, position));
-    if (form != kNone) working[position] = form;
+void shape_by_next_symbol(char* working, char symbol, const FormTable& forms) {
+  engine::for_each_symbol(working, symbol, [&, symbol](std::size_t position) {
+    const char form = forms[engine::next_symbol(working, position)];
+    working[position] = form != kNone ? form : symbol;
   });
 }
 

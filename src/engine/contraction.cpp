@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/language.h"
+#include "engine/positions.h"
 #include "engine/symbols.h"
 #include "engine/translation.h"
 #include "engine/working_string.h"
@@ -29,17 +30,13 @@ engine::Edit contraction(const char* symbols, std::size_t length, std::size_t po
   return engine::kKeep;
 }
 
-// A group can only start where its first letter stands; the library finds the next
-// one many symbols at a time.
+// A group can only start where its first letter stands.
 template <const std::string_view& group>
-std::size_t next_first_letter(const char* symbols, std::size_t length, std::size_t from) {
-  const char* found = std::strchr(symbols + from, group[0]);
-  return found != nullptr ? static_cast<std::size_t>(found - symbols) : length;
-}
+constexpr engine::SymbolSet kFirstLetter{group.substr(0, 1)};
 
 template <const std::string_view& group, char sign>
 void contract_every(char* working) {
-  engine::rebuild<contraction<group, sign>, next_first_letter<group>>(working);
+  engine::rebuild<contraction<group, sign>, engine::MembersOf<kFirstLetter<group>>>(working);
 }
 
 }  // namespace

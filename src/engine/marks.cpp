@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/language.h"
+#include "engine/positions.h"
 #include "engine/symbols.h"
 #include "engine/translation.h"
 
@@ -32,38 +33,55 @@ constexpr engine::SymbolSet kGroupBreakers{" \n"};
 // consonant, so no pair starts at a mark, and of ‹sss› only the first two pair.
 void db(char* working) {
   const std::size_t length = std::strlen(working);
-  for (std::size_t i = 0; i + 1 < length; ++i) {
+  using Pairs = engine::ComingBack<1>;
+  engine::for_each_candidate<Pairs::kReach>(working, length, Pairs::marks, [&](std::size_t i) {
     const char symbol = working[i];
-    if (working[i + 1] != symbol) continue;
+    if (working[i + 1] != symbol) return i + 1;
     const char after_pair = symbol_at(working, length, i + 2);
-    if (kEnglish && after_pair == symbol) continue;
+    if (kEnglish && after_pair == symbol) return i + 1;
     // A repeat mark after the pair already speaks for the second consonant.
-    if (kRepeatMarks.contains(after_pair)) continue;
+    if (kRepeatMarks.contains(after_pair)) return i + 1;
     if (kConsonants.contains(symbol)) working[i + 1] = kDoublingMark;
-  }
+    return i + 1;
+  });
 }
+
+namespace {
 
 // X m X becomes X Q m: the second X is dropped, the middle symbol moves into its
 // place and the repeat mark takes the middle. In the German build a doubled
 // consonant wins over a repeat, so a group that holds or precedes a doubling
-// mark, or is a triple, stays.
+// mark, or is a triple, stays. Returns whether the group at `i` was marked.
+bool mark_repeat(char* working, std::size_t length, std::size_t i) {
+  if (i + 2 >= length) return false;
+  const char repeated = working[i];
+  const char middle = working[i + 1];
+  if (working[i + 2] != repeated) return false;
+  if (kGroupBreakers.contains(middle)) return false;
+  if (!kEnglish) {
+    if (middle == repeated) return false;
+    if (kDoublingMarks.contains(middle)) return false;
+    if (kDoublingMarks.contains(symbol_at(working, length, i + 3))) return false;
+  }
+  if (!kConsonants.contains(repeated)) return false;
+  working[i + 2] = middle;
+  working[i + 1] = kRepeatMark;
+  return true;
+}
+
+}  // namespace
+
+// Each rewrite is seen by the positions after it. The repeat mark at i+1 is no
+// consonant, but the middle symbol moved to i+2 may start a group of its own, so that
+// position is tried at once; every other position reads nothing that was rewritten.
 void wh(char* working) {
   const std::size_t length = std::strlen(working);
-  for (std::size_t i = 0; i + 2 < length; ++i) {
-    const char repeated = working[i];
-    const char middle = working[i + 1];
-    if (working[i + 2] != repeated) continue;
-    if (kGroupBreakers.contains(middle)) continue;
-    if (!kEnglish) {
-      if (middle == repeated) continue;
-      if (kDoublingMarks.contains(middle)) continue;
-      if (kDoublingMarks.contains(symbol_at(working, length, i + 3))) continue;
-    }
-    if (kConsonants.contains(repeated)) {
-      working[i + 2] = middle;
-      working[i + 1] = kRepeatMark;
-    }
-  }
+  using Groups = engine::ComingBack<2>;
+  engine::for_each_candidate<Groups::kReach>(working, length, Groups::marks, [&](std::size_t i) {
+    while (mark_repeat(working, length, i))
+      i += 2;
+    return i + 1;
+  });
 }
 
 }  // namespace scribora

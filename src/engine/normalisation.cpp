@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/positions.h"
 #include "engine/symbols.h"
 #include "engine/translation.h"
 #include "engine/working_string.h"
@@ -20,8 +21,7 @@ constexpr ByteMap kSmallLetters{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopq
 
 // The sharp s becomes the ß sign; „ “ – ’ become plain ASCII punctuation. No
 // replacement is another row's byte, so one scan gives what row-by-row scans give.
-constexpr char kSpecialSignBytes[] = "\xDF\x84\x93\x96\x92";
-constexpr ByteMap kSpecialSigns{kSpecialSignBytes, "$@\"-'"};
+constexpr ByteMap kSpecialSigns{"\xDF\x84\x93\x96\x92", "$@\"-'"};
 
 void apply(const ByteMap& map, char* working) {
   for (char* symbol = working; *symbol != '\0'; ++symbol)
@@ -38,14 +38,6 @@ constexpr UmlautRow kUmlauts[] = {
     {'\xC4', '\xE4'}, {'\xD6', '\xF6'}, {'\xDC', '\xFC'},
 };
 
-// The letters of the rows above, as the library's span search takes them.
-constexpr char kUmlautLetters[] = "\xE4\xF6\xFC\xC4\xD6\xDC";
-
-// Umlauts are rare: the library finds the next one many symbols at a time.
-std::size_t next_umlaut(const char* working, std::size_t, std::size_t from) {
-  return from + std::strcspn(working + from, kUmlautLetters);
-}
-
 constexpr char kUmlautMarker = 'M';
 
 Edit umlaut_edit(const char* working, std::size_t, std::size_t position) {
@@ -61,16 +53,19 @@ void cap_to_small(char* working) {
   apply(kSmallLetters, working);
 }
 
-// The special signs are rare: the library finds the next one many symbols at a time.
+// The special signs lie above ASCII, where German text has few bytes.
 void specialsigns(char* working) {
-  for (char* sign = std::strpbrk(working, kSpecialSignBytes); sign != nullptr;
-       sign = std::strpbrk(sign + 1, kSpecialSignBytes)) {
-    *sign = kSpecialSigns[*sign];
-  }
+  using engine::AboveAscii;
+  engine::for_each_candidate<AboveAscii::kReach>(
+      working, std::strlen(working), AboveAscii::marks, [&](std::size_t position) {
+        working[position] = kSpecialSigns[working[position]];
+        return position + 1;
+      });
 }
 
 void uml_r(char* working) {
-  engine::rebuild<umlaut_edit, next_umlaut>(working);
+  // The umlaut letters lie above ASCII, where German text has few bytes.
+  engine::rebuild<umlaut_edit, engine::AboveAscii>(working);
 }
 
 }  // namespace scribora

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 
+#include "engine/positions.h"
 #include "engine/symbols.h"
 
 namespace scribora::engine {
@@ -15,15 +17,29 @@ struct FormRow {
   char form;
 };
 
-// The form of the first row, in table order, whose context holds `neighbour`, or
-// `kNone` when no row does.
-template <std::size_t kRows>
-constexpr char form_for(const FormRow (&rows)[kRows], char neighbour) {
-  for (const FormRow& row : rows) {
-    if (row.context.contains(neighbour)) return row.form;
+// A form table as a 256-entry lookup: the form of the first row, in table order, whose
+// context holds the neighbour, or `kNone` when no row does.
+class FormTable {
+ public:
+  constexpr FormTable(std::initializer_list<FormRow> rows) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (const FormRow& row : rows) {
+        if (row.context.contains(static_cast<char>(byte))) {
+          form_[byte] = row.form;
+          break;
+        }
+      }
+    }
   }
-  return kNone;
-}
+
+  // The form that `neighbour` calls for, or `kNone`.
+  constexpr char operator[](char neighbour) const {
+    return form_[static_cast<unsigned char>(neighbour)];
+  }
+
+ private:
+  char form_[256] = {};
+};
 
 // The sets that the symbols at three successive distances from a position must
 // belong to; a null set is not tested.
@@ -53,14 +69,16 @@ bool any_matches(const Pattern (&patterns)[kRows], At at) {
 
 // Calls `shape(position)` for every position that holds `symbol` (never the
 // terminator), left to right. A pass's tables never hold what the pass writes, so a
-// rewrite at one position changes nothing another position sees. The search for the
-// next occurrence is the library's, which skips many symbols at a time.
+// rewrite at one position changes nothing another position sees.
 template <class Shape>
 void for_each_symbol(char* working, char symbol, Shape shape) {
-  for (char* found = std::strchr(working, symbol); found != nullptr;
-       found = std::strchr(found + 1, symbol)) {
-    shape(static_cast<std::size_t>(found - working));
-  }
+  const Sixteen pattern = every_byte(symbol);
+  const auto occurrences = [&](const char* at) { return equal(load(at), pattern); };
+  for_each_candidate<Reach{0, 0}>(working, std::strlen(working), occurrences,
+                                  [&](std::size_t position) {
+                                    shape(position);
+                                    return position + 1;
+                                  });
 }
 
 }  // namespace scribora::engine

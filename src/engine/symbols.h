@@ -17,7 +17,7 @@ inline constexpr char kNone = '\0';
 class SymbolSet {
  public:
   // Builds the set of the bytes of `members`.
-  constexpr explicit SymbolSet(std::string_view members) {
+  constexpr explicit SymbolSet(std::string_view members) : members_(members) {
     for (char member : members)
       member_[static_cast<unsigned char>(member)] = true;
     member_[static_cast<unsigned char>(kNone)] = false;
@@ -26,7 +26,11 @@ class SymbolSet {
   // Whether `symbol` belongs to the set; `kNone` never does.
   constexpr bool contains(char symbol) const { return member_[static_cast<unsigned char>(symbol)]; }
 
+  // The members as they were listed.
+  constexpr std::string_view members() const { return members_; }
+
  private:
+  std::string_view members_;
   bool member_[256] = {};
 };
 

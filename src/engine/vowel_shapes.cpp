@@ -15,7 +15,7 @@
 namespace scribora {
 namespace {
 
-using engine::FormRow;
+using engine::FormTable;
 using engine::kNone;
 using engine::SymbolSet;
 
@@ -36,57 +36,56 @@ constexpr engine::Pattern kLRules[] = {
 // Shapes every plain `vowel`: first by the symbol before it, then, past a doubling or
 // repeat mark, by the consonant before the mark, and last, for the a and e, by the
 // l-rules with the shape `after_l` (`kNone` for the vowels without l-rules).
-template <std::size_t kDirectRows, std::size_t kAfterMarkRows>
-void shape_vowels(char* working, char vowel, const FormRow (&by_symbol_before)[kDirectRows],
-                  const FormRow (&by_consonant_before_mark)[kAfterMarkRows], char after_l) {
-  engine::for_each_symbol(working, vowel, [&](std::size_t position) {
+// No form table holds a mark, so the two lookups never both give a shape.
+void shape_vowels(char* working, char vowel, const FormTable& by_symbol_before,
+                  const FormTable& by_consonant_before_mark, char after_l) {
+  // The vowel is captured by value, so keeping it costs no branch.
+  engine::for_each_symbol(working, vowel, [&, vowel](std::size_t position) {
     const auto back = [&](std::size_t distance) {
       return engine::symbol_before(working, position, distance);
     };
     const char before = back(1);
-    char shape = engine::form_for(by_symbol_before, before);
-    if (shape == kNone && engine::kMarks.contains(before)) {
-      shape = engine::form_for(by_consonant_before_mark, back(2));
-    }
+    char shape = engine::kMarks.contains(before) ? by_consonant_before_mark[back(2)]
+                                                 : by_symbol_before[before];
     const auto beyond_the_l = [&](int k) { return back(2 + static_cast<std::size_t>(k)); };
-    if (shape == kNone && after_l != kNone && before == 'l' &&
+    if (before == 'l' && shape == kNone && after_l != kNone &&
         engine::any_matches(kLRules, beyond_the_l)) {
       shape = after_l;
     }
-    if (shape != kNone) working[position] = shape;
+    working[position] = shape != kNone ? shape : vowel;
   });
 }
 
-constexpr FormRow kAForms[] = {
+constexpr FormTable kAForms{
     {SymbolSet{"0cdhmpH"}, 'A'},
     {SymbolSet{"jtvw"}, '\xE4'},
     {SymbolSet{"nsxy"}, '\xE0'},
 };
 
-constexpr FormRow kEForms[] = {
+constexpr FormTable kEForms{
     {SymbolSet{"0cdjmptvwH"}, 'E'},
     {SymbolSet{"nsxyz"}, '\xE9'},
 };
 
-constexpr FormRow kIForms[] = {
+constexpr FormTable kIForms{
     {SymbolSet{"0Hdmptvw"}, 'I'},
     {SymbolSet{"nsxyz"}, '%'},
 };
 
-constexpr FormRow kOForms[] = {
+constexpr FormTable kOForms{
     {SymbolSet{"bcGhmH"}, 'O'},
     {SymbolSet{"0djptvw"}, '\xF6'},
     {SymbolSet{"sn"}, '+'},
 };
 
 // After a mark only 's' gives '+': an o after a doubled or repeated 'n' stays plain.
-constexpr FormRow kOFormsAfterMark[] = {
+constexpr FormTable kOFormsAfterMark{
     {SymbolSet{"bcGhmH"}, 'O'},
     {SymbolSet{"0djptvw"}, '\xF6'},
     {SymbolSet{"s"}, '+'},
 };
 
-constexpr FormRow kUForms[] = {
+constexpr FormTable kUForms{
     {SymbolSet{"bcGhkmH"}, 'U'},
     {SymbolSet{"0djptvw"}, '\xFC'},
 };

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/positions.h"
+
 namespace scribora::engine {
 
 // What happens at one position p: `inserted` symbols are written before p, and
@@ -57,68 +59,57 @@ inline void copy_symbols(char* to, const char* from, std::size_t count) {
     to[i] = from[i];
 }
 
-// Where a pass can change something: every position, unless the pass knows a
-// faster way to find the next one.
-inline std::size_t every_position(const char*, std::size_t, std::size_t from) {
-  return from;
-}
-
 // Applies `edit_at(working, length, p)` at every position p of the working string,
-// left to right, in one scan. `next_candidate(working, length, from)` gives the
-// first position from `from` on at which `edit_at` may change anything (`length`
-// when there is none); the symbols it passes over are kept as they are.
-// Both are known when the pass is compiled, so each pass gets a scan of its own.
-// The scan goes on after the symbols an edit removes (or after p when it removes
-// none), so no removed symbol is ever looked at again. Every edit writes at most two
-// symbols for each symbol it consumes, so the result is at most twice as long; the
-// caller's buffer must have that room.
-template <auto edit_at, auto next_candidate = every_position>
+// left to right, in one scan. `Candidates` marks the positions at which `edit_at` may
+// change anything; the symbols at all other positions are kept as they are. Both are known when the
+// pass is compiled, so each pass gets a scan of its own. The scan goes on after the symbols an edit
+// removes (or after p when it removes none), so no removed symbol is ever looked at again. Every
+// edit writes at most two symbols for each symbol it consumes, so the result is at most twice as
+// long; the caller's buffer must have that room.
+template <auto edit_at, class Candidates = EveryPosition>
 void rebuild(char* working) {
   const std::size_t length = std::strlen(working);
   const char* const symbols = working;
 
-  // The next position from `position` on at which `edit_at` changes something, and
-  // its edit in `edit`; `length` when there is none.
-  Edit edit = kKeep;
-  const auto next_edit = [&](std::size_t position) {
-    for (;; ++position) {
-      position = next_candidate(symbols, length, position);
-      if (position >= length) return length;
-      edit = edit_at(symbols, length, position);
-      if (edit.inserted_count != 0 || edit.removed != 0) return position;
-    }
-  };
-
-  // The part before the first change stays where it is and is never copied.
-  const std::size_t first = next_edit(0);
-  if (first == length) return;
-
-  // Short lines, the common case, need no allocation.
+  // The part before the first change stays where it is and is never copied. Short
+  // lines, the common case, need no allocation for the rest.
   constexpr std::size_t kLocalRoom = 512;
-  const std::size_t room = 2 * (length - first) + 1;
   char local[kLocalRoom];
   std::unique_ptr<char[]> heap;
-  char* scratch = local;
-  if (room > kLocalRoom) {
-    heap.reset(new char[room]);
-    scratch = heap.get();
-  }
-
+  char* scratch = nullptr;
+  std::size_t first = 0;
   std::size_t written = 0;
-  std::size_t position = first;
-  while (position < length) {
-    for (unsigned char i = 0; i < edit.inserted_count; ++i)
-      scratch[written++] = edit.inserted[i];
-    if (edit.removed == 0) {
-      scratch[written++] = symbols[position++];
-    } else {
-      position += edit.removed;
-    }
-    const std::size_t kept_from = position;
-    position = next_edit(position);
-    copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
-    written += position - kept_from;
-  }
+  std::size_t kept_from = 0;
+
+  for_each_candidate<Candidates::kReach>(
+      symbols, length, Candidates::marks, [&](std::size_t position) {
+        const Edit edit = edit_at(symbols, length, position);
+        if (edit.inserted_count == 0 && edit.removed == 0) return position + 1;
+        if (scratch == nullptr) {
+          first = kept_from = position;
+          const std::size_t room = 2 * (length - first) + 1;
+          scratch = local;
+          if (room > kLocalRoom) {
+            heap.reset(new char[room]);
+            scratch = heap.get();
+          }
+        }
+        copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
+        written += position - kept_from;
+        for (unsigned char i = 0; i < edit.inserted_count; ++i)
+          scratch[written++] = edit.inserted[i];
+        if (edit.removed == 0) {
+          scratch[written++] = symbols[position];
+          kept_from = position + 1;
+        } else {
+          kept_from = position + edit.removed;
+        }
+        return kept_from;
+      });
+  if (scratch == nullptr) return;
+
+  std::memcpy(scratch + written, symbols + kept_from, length - kept_from);
+  written += length - kept_from;
   scratch[written] = '\0';
   std::memcpy(working + first, scratch, written + 1);
 }

@@ -313,10 +313,10 @@ TEST(Limits, PerLine) {
       {"10,000 characters and the line feed on line 1", long_line, "", 0, Stop{false, 1, 1, 0}},
       {"10,000 characters and the line feed on line 2", "..\n" + long_line + "...\n", "..\n", 3,
        Stop{false, 2, 1, 0}},
-      {"last line of 10,000 characters without line feed", "\n" + dots(10000), "\n" + dots(10000),
-       10001, std::nullopt},
+      {"last line of 10,000 characters without line feed", std::string("\n") + dots(10000),
+       std::string("\n") + dots(10000), 10001, std::nullopt},
       // The line read delivers 999,999 bytes of it at most.
-      {"line longer than the line read", "\n" + dots(1000000) + "\n..\n", "\n", 1,
+      {"line longer than the line read", std::string("\n") + dots(1000000) + "\n..\n", "\n", 1,
        Stop{false, 2, 989999, 0}},
   });
 }

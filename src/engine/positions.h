@@ -1,0 +1,227 @@
+// Finding the positions at which a pass may change something, sixteen symbols at a time.
+//
+// Most symbols of a line are left alone by most passes. Instead of testing every
+// position with a branch of its own, a pass marks its candidates sixteen symbols at a
+// time, for a block of 64 positions, in a bit mask, and then visits only the marked
+// positions. The marks may take in more positions than can change (the visit still
+// tests the rule there); they never leave out one that can.
+//
+// Sixteen symbols are compared at once in a vector register on x86-64, where every
+// processor has one, and as two 64-bit words elsewhere. Both give the same marks.
+#ifndef SCRIBORA_ENGINE_POSITIONS_H_
+#define SCRIBORA_ENGINE_POSITIONS_H_
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/symbols.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define SCRIBORA_SIXTEEN_IN_A_REGISTER 1
+#endif
+
+namespace scribora::engine {
+
+// Sixteen symbols as two 64-bit words, the first symbol in the lowest byte of `low`.
+namespace in_words {
+
+struct Sixteen {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+inline std::uint64_t word_at(const char* symbols) {
+  std::uint64_t word = 0;
+  for (int i = 0; i < 8; ++i)
+    word |= std::uint64_t{static_cast<unsigned char>(symbols[i])} << (8 * i);
+  return word;
+}
+
+inline Sixteen load(const char* symbols) {
+  return {word_at(symbols), word_at(symbols + 8)};
+}
+
+inline Sixteen every_byte(char symbol) {
+  const std::uint64_t word = 0x0101010101010101 * static_cast<unsigned char>(symbol);
+  return {word, word};
+}
+
+// Gathers the high bit of byte i into bit 56 + i; no two partial products meet.
+inline unsigned high_bits(std::uint64_t word) {
+  return static_cast<unsigned>((((word >> 7) & 0x0101010101010101) * 0x0102040810204080) >> 56);
+}
+
+// The high bit of each byte that is zero; exact for every byte.
+inline std::uint64_t zero_byte_bits(std::uint64_t word) {
+  constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7F;
+  return ~(((word & kLowSeven) + kLowSeven) | word | kLowSeven);
+}
+
+inline unsigned equal(Sixteen a, Sixteen b) {
+  return high_bits(zero_byte_bits(a.low ^ b.low)) | high_bits(zero_byte_bits(a.high ^ b.high)) << 8;
+}
+
+inline unsigned above_ascii(Sixteen a) {
+  return high_bits(a.low) | high_bits(a.high) << 8;
+}
+
+// The high bit of each byte from `low` to `high`, both below 128. No sum carries
+// into the next byte, since each adds at most 0x80 to a byte of at most 0x7F.
+inline std::uint64_t range_bits(std::uint64_t word, char low, char high) {
+  constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7F;
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  const std::uint64_t seven = word & kLowSeven;
+  const std::uint64_t at_least_low = seven + kOnes * (0x80 - static_cast<unsigned char>(low));
+  const std::uint64_t above_high = seven + kOnes * (0x7F - static_cast<unsigned char>(high));
+  return at_least_low & ~above_high & ~word & ~kLowSeven;
+}
+
+inline unsigned in_range(Sixteen a, char low, char high) {
+  return high_bits(range_bits(a.low, low, high)) | high_bits(range_bits(a.high, low, high)) << 8;
+}
+
+}  // namespace in_words
+
+#if SCRIBORA_SIXTEEN_IN_A_REGISTER
+namespace in_register {
+
+using Sixteen = __m128i;
+
+inline Sixteen load(const char* symbols) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols));
+}
+
+inline Sixteen every_byte(char symbol) {
+  return _mm_set1_epi8(symbol);
+}
+
+inline unsigned equal(Sixteen a, Sixteen b) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+}
+
+inline unsigned above_ascii(Sixteen a) {
+  return static_cast<unsigned>(_mm_movemask_epi8(a));
+}
+
+// Bytes compare as signed here, so those above 127 lie below `low`.
+inline unsigned in_range(Sixteen a, char low, char high) {
+  const __m128i at_least_low = _mm_cmpgt_epi8(a, _mm_set1_epi8(static_cast<char>(low - 1)));
+  const __m128i at_most_high = _mm_cmplt_epi8(a, _mm_set1_epi8(static_cast<char>(high + 1)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(at_least_low, at_most_high)));
+}
+
+}  // namespace in_register
+namespace fastest = in_register;
+#else
+namespace fastest = in_words;
+#endif
+
+// Sixteen symbols and the tests on them: each test gives bit i for symbol i.
+using Sixteen = fastest::Sixteen;
+using fastest::every_byte;
+using fastest::load;
+// The symbols equal to the symbol in the same place of the other sixteen.
+using fastest::equal;
+// The symbols above 127, where Windows-1252 has its letters and signs beyond ASCII.
+using fastest::above_ascii;
+// The symbols from `low` to `high`, two ASCII bytes.
+using fastest::in_range;
+
+// The symbols that belong to `set`.
+inline unsigned members_of(const SymbolSet& set, Sixteen symbols) {
+  unsigned marks = 0;
+  for (char member : set.members())
+    marks |= equal(symbols, every_byte(member));
+  return marks;
+}
+
+// Bit k stands for position `from + k` of 64 positions from `from`.
+using PositionMask = std::uint64_t;
+inline constexpr std::size_t kBlockSize = 64;
+
+// How far a pass's test of sixteen positions reads around them: `behind` symbols
+// before the first and `ahead` symbols after the last.
+struct Reach {
+  std::size_t behind;
+  std::size_t ahead;
+};
+
+// Calls `visit(position)`, in order, for the positions of the string of `length`
+// `symbols` that `marks(at)` marks. `marks(at)` gives bit i for position at + i,
+// i < 16, and reads as far around them as `reach` says. Before the start of the string
+// it reads zero bytes; past the end, zero bytes or nothing at all, so it must not
+// mark a position whose reads pass the end and see a zero byte there. `visit` returns
+// the first position it has not dealt with, and the marks before it are passed over.
+// The marks of a block of 64 positions are taken when the visits reach it, so they
+// see what the visits before it wrote.
+template <Reach reach, class Marks, class Visit>
+void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit) {
+  constexpr std::size_t kRead = reach.behind + 16 + reach.ahead;
+  // A string shorter than one read is read, whole, from a copy with zero bytes around it.
+  char whole[reach.behind + kBlockSize + 16 + reach.ahead] = {};
+  if (length < kRead) {
+    std::memcpy(whole + reach.behind, symbols, length);
+    symbols = whole + reach.behind;
+  }
+  const std::size_t readable = length < kRead ? sizeof whole - reach.behind : length;
+  // The first sixteen of a longer string read what lies before it from a copy.
+  char first[kRead] = {};
+  if (reach.behind > 0 && length >= kRead)
+    std::memcpy(first + reach.behind, symbols, 16 + reach.ahead);
+  // Sixteen positions that reach past the end are marked from the last sixteen that
+  // can be read, moved down into place; the marks from the end on are dropped.
+  const std::size_t last_read = readable - 16 - reach.ahead;
+  std::size_t next = 0;
+  for (std::size_t block = 0; block < length; block += kBlockSize) {
+    PositionMask mask = 0;
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+      const std::size_t at = block + sixteen;
+      const std::size_t read_at = at + 16 + reach.ahead <= readable ? at : last_read;
+      const bool from_first = reach.behind > 0 && read_at == 0 && symbols != whole + reach.behind;
+      const char* read = from_first ? first + reach.behind : symbols + read_at;
+      const std::size_t moved_down = at - read_at;
+      const unsigned sixteen_marks = moved_down < 16 ? marks(read) >> moved_down : 0;
+      mask |= PositionMask{sixteen_marks} << sixteen;
+    }
+    const std::size_t count = length - block;
+    mask &= count >= 64 ? ~PositionMask{0} : ~PositionMask{0} >> (64 - count);
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t position = block + static_cast<std::size_t>(std::countr_zero(mask));
+      if (position >= next) next = visit(position);
+    }
+  }
+}
+
+// Candidates for a pass that may change any position.
+struct EveryPosition {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char*) { return 0xFFFF; }
+};
+
+// Candidates for a pass that changes only members of `set`.
+template <const SymbolSet& set>
+struct MembersOf {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return members_of(set, load(at)); }
+};
+
+// Candidates for a pass that changes only a symbol that comes back `distance` places
+// later. The terminator is never such a symbol, so nothing past the end is marked.
+template <std::size_t distance>
+struct ComingBack {
+  static constexpr Reach kReach{0, distance};
+  static unsigned marks(const char* at) { return equal(load(at), load(at + distance)); }
+};
+
+// Candidates for a pass that changes only symbols above 127.
+struct AboveAscii {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return above_ascii(load(at)); }
+};
+
+}  // namespace scribora::engine
+
+#endif  // SCRIBORA_ENGINE_POSITIONS_H_
