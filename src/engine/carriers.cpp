@@ -3,9 +3,9 @@
 // carrier 'B'. A vowel directly after a carrier keeps its plain shape later on.
 #include <cstddef>
 
+#include "engine/passes.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
-#include "engine/translation.h"
 #include "engine/working_string.h"
 
 namespace scribora {
@@ -85,8 +85,8 @@ struct VowelsAfterCarrierContext {
 
 }  // namespace
 
-void vowel_first_letter(char* working) {
-  engine::rebuild<initial_carrier, VowelsAfterOtherThanSmallLetters>(working);
+std::size_t vowel_first_letter(char* working, std::size_t length) {
+  return engine::rebuild<initial_carrier, VowelsAfterOtherThanSmallLetters>(working, length);
 }
 
 // The rule's three scans (vowel pairs, then 'f' or the and-sign with the doubling
@@ -94,8 +94,8 @@ void vowel_first_letter(char* working) {
 // a mark, so no scan makes or breaks a match of another, and no vowel qualifies
 // twice, since what stands before it is either a member of the inner-carrier set
 // or a mark.
-void dv(char* working) {
-  engine::rebuild<inner_carrier, VowelsAfterCarrierContext>(working);
+std::size_t dv(char* working, std::size_t length) {
+  return engine::rebuild<inner_carrier, VowelsAfterCarrierContext>(working, length);
 }
 
 }  // namespace scribora

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/passes.h"
 #include "engine/shapes.h"
 #include "engine/symbols.h"
-#include "engine/translation.h"
 
 namespace scribora {
 namespace {
@@ -38,15 +38,16 @@ constexpr FormTable kRepeatForms{
 
 // Writes, in place of `symbol` wherever it stands, the form that the symbol before
 // it, or the next symbol, calls for; without one it stays.
-void shape_by_symbol_before(char* working, char symbol, const FormTable& forms) {
-  engine::for_each_symbol(working, symbol, [&, symbol](std::size_t position) {
+void shape_by_symbol_before(char* working, std::size_t length, char symbol,
+                            const FormTable& forms) {
+  engine::for_each_symbol(working, length, symbol, [&, symbol](std::size_t position) {
     const char form = forms[engine::symbol_before(working, position, 1)];
     working[position] = form != kNone ? form : symbol;
   });
 }
 
-void shape_by_next_symbol(char* working, char symbol, const FormTable& forms) {
-  engine::for_each_symbol(working, symbol, [&, symbol](std::size_t position) {
+void shape_by_next_symbol(char* working, std::size_t length, char symbol, const FormTable& forms) {
+  engine::for_each_symbol(working, length, symbol, [&, symbol](std::size_t position) {
     const char form = forms[engine::next_symbol(working, position)];
     working[position] = form != kNone ? form : symbol;
   });
@@ -79,32 +80,36 @@ bool calls_for_alternative_umlaut(const char* working, std::size_t length, std::
 
 }  // namespace
 
-void design_g_G(char* working) {
-  shape_by_next_symbol(working, 'g', kGForms);
+std::size_t design_g_G(char* working, std::size_t length) {
+  shape_by_next_symbol(working, length, 'g', kGForms);
+  return length;
 }
 
-void design_sch(char* working) {
-  shape_by_next_symbol(working, 'C', kSchForms);
+std::size_t design_sch(char* working, std::size_t length) {
+  shape_by_next_symbol(working, length, 'C', kSchForms);
+  return length;
 }
 
 // A doubled 'b' 'c' 'd' 'h' 'm' 'p' 'v' 'w', ch sign or ß sign keeps the generic mark.
-void design_db(char* working) {
-  shape_by_symbol_before(working, '1', kDoublingForms);
+std::size_t design_db(char* working, std::size_t length) {
+  shape_by_symbol_before(working, length, '1', kDoublingForms);
+  return length;
 }
 
 // A repeated 'b' 'c' 'd' 'j' 'p' 'q' 'v' 'w' 'y', alternative g or ß sign keeps the generic mark.
-void design_wh(char* working) {
-  shape_by_symbol_before(working, 'Q', kRepeatForms);
+std::size_t design_wh(char* working, std::size_t length) {
+  shape_by_symbol_before(working, length, 'Q', kRepeatForms);
+  return length;
 }
 
-void design_uml(char* working) {
-  const std::size_t length = std::strlen(working);
-  engine::for_each_symbol(working, 'M', [&](std::size_t marker) {
+std::size_t design_uml(char* working, std::size_t length) {
+  engine::for_each_symbol(working, length, 'M', [&](std::size_t marker) {
     if (!calls_for_alternative_umlaut(working, length, marker)) return;
     // A match lies two places on, so the umlaut byte after the marker is inside the string.
     working[marker] = 'N';
     working[marker + 1] = kPlainVowelOfUmlaut[working[marker + 1]];
   });
+  return length;
 }
 
 }  // namespace scribora

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "engine/language.h"
+#include "engine/passes.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
-#include "engine/translation.h"
 #include "engine/working_string.h"
 
 namespace scribora {
@@ -35,23 +35,24 @@ template <const std::string_view& group>
 constexpr engine::SymbolSet kFirstLetter{group.substr(0, 1)};
 
 template <const std::string_view& group, char sign>
-void contract_every(char* working) {
-  engine::rebuild<contraction<group, sign>, engine::MembersOf<kFirstLetter<group>>>(working);
+std::size_t contract_every(char* working, std::size_t length) {
+  return engine::rebuild<contraction<group, sign>, engine::MembersOf<kFirstLetter<group>>>(working,
+                                                                                           length);
 }
 
 }  // namespace
 
-void und_and_to_sign(char* working) {
-  contract_every<kAndGroup, '&'>(working);
+std::size_t und_and_to_sign(char* working, std::size_t length) {
+  return contract_every<kAndGroup, '&'>(working, length);
 }
 
 // Runs before `ch_to_0`, so the c h of every s c h goes into the sch sign.
-void sch_to_C(char* working) {
-  contract_every<kSchGroup, 'C'>(working);
+std::size_t sch_to_C(char* working, std::size_t length) {
+  return contract_every<kSchGroup, 'C'>(working, length);
 }
 
-void ch_to_0(char* working) {
-  contract_every<kChGroup, '0'>(working);
+std::size_t ch_to_0(char* working, std::size_t length) {
+  return contract_every<kChGroup, '0'>(working, length);
 }
 
 }  // namespace scribora

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/language.h"
+#include "engine/passes.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
-#include "engine/translation.h"
 
 namespace scribora {
 namespace {
@@ -31,8 +31,7 @@ constexpr engine::SymbolSet kGroupBreakers{" \n"};
 
 // Each rewrite is seen by the next position: the mark written at i+1 is no
 // consonant, so no pair starts at a mark, and of ‹sss› only the first two pair.
-void db(char* working) {
-  const std::size_t length = std::strlen(working);
+std::size_t db(char* working, std::size_t length) {
   using Pairs = engine::ComingBack<1>;
   engine::for_each_candidate<Pairs::kReach>(working, length, Pairs::marks, [&](std::size_t i) {
     const char symbol = working[i];
@@ -44,6 +43,7 @@ void db(char* working) {
     if (kConsonants.contains(symbol)) working[i + 1] = kDoublingMark;
     return i + 1;
   });
+  return length;
 }
 
 namespace {
@@ -74,14 +74,14 @@ bool mark_repeat(char* working, std::size_t length, std::size_t i) {
 // Each rewrite is seen by the positions after it. The repeat mark at i+1 is no
 // consonant, but the middle symbol moved to i+2 may start a group of its own, so that
 // position is tried at once; every other position reads nothing that was rewritten.
-void wh(char* working) {
-  const std::size_t length = std::strlen(working);
+std::size_t wh(char* working, std::size_t length) {
   using Groups = engine::ComingBack<2>;
   engine::for_each_candidate<Groups::kReach>(working, length, Groups::marks, [&](std::size_t i) {
     while (mark_repeat(working, length, i))
       i += 2;
     return i + 1;
   });
+  return length;
 }
 
 }  // namespace scribora

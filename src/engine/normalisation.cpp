@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/passes.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
-#include "engine/translation.h"
 #include "engine/working_string.h"
 
 namespace scribora {
@@ -23,10 +23,21 @@ constexpr ByteMap kSmallLetters{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopq
 // replacement is another row's byte, so one scan gives what row-by-row scans give.
 constexpr ByteMap kSpecialSigns{"\xDF\x84\x93\x96\x92", "$@\"-'"};
 
-void apply(const ByteMap& map, char* working) {
-  for (char* symbol = working; *symbol != '\0'; ++symbol)
-    *symbol = map[*symbol];
+// Rewrites every symbol that `Candidates` marks as its image under `map`.
+template <class Candidates>
+void map_candidates(const ByteMap& map, char* working, std::size_t length) {
+  engine::for_each_candidate<Candidates::kReach>(working, length, Candidates::marks,
+                                                 [&](std::size_t position) {
+                                                   working[position] = map[working[position]];
+                                                   return position + 1;
+                                                 });
 }
+
+// Capitals stand mostly at the start of a word; the rest of the line is passed over.
+struct Capitals {
+  static constexpr engine::Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return engine::in_range(engine::load(at), 'A', 'Z'); }
+};
 
 // An umlaut letter, small or capital, and the small umlaut byte written after the marker.
 struct UmlautRow {
@@ -49,23 +60,20 @@ Edit umlaut_edit(const char* working, std::size_t, std::size_t position) {
 
 }  // namespace
 
-void cap_to_small(char* working) {
-  apply(kSmallLetters, working);
+std::size_t cap_to_small(char* working, std::size_t length) {
+  map_candidates<Capitals>(kSmallLetters, working, length);
+  return length;
 }
 
 // The special signs lie above ASCII, where German text has few bytes.
-void specialsigns(char* working) {
-  using engine::AboveAscii;
-  engine::for_each_candidate<AboveAscii::kReach>(
-      working, std::strlen(working), AboveAscii::marks, [&](std::size_t position) {
-        working[position] = kSpecialSigns[working[position]];
-        return position + 1;
-      });
+std::size_t specialsigns(char* working, std::size_t length) {
+  map_candidates<engine::AboveAscii>(kSpecialSigns, working, length);
+  return length;
 }
 
-void uml_r(char* working) {
+std::size_t uml_r(char* working, std::size_t length) {
   // The umlaut letters lie above ASCII, where German text has few bytes.
-  engine::rebuild<umlaut_edit, engine::AboveAscii>(working);
+  return engine::rebuild<umlaut_edit, engine::AboveAscii>(working, length);
 }
 
 }  // namespace scribora

@@ -11,6 +11,7 @@
 #ifndef SCRIBORA_ENGINE_POSITIONS_H_
 #define SCRIBORA_ENGINE_POSITIONS_H_
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -160,31 +161,38 @@ struct Reach {
 template <Reach reach, class Marks, class Visit>
 void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit) {
   constexpr std::size_t kRead = reach.behind + 16 + reach.ahead;
-  // A string shorter than one read is read, whole, from a copy with zero bytes around it.
-  char whole[reach.behind + kBlockSize + 16 + reach.ahead] = {};
+  // The start of the string with zero bytes before it, for the first sixteen; a string
+  // shorter than one read is read whole from here, with zero bytes after it too.
+  char start[reach.behind + kBlockSize + 16 + reach.ahead];
+  const char* readable = symbols;
+  std::size_t last_read;
   if (length < kRead) {
-    std::memcpy(whole + reach.behind, symbols, length);
-    symbols = whole + reach.behind;
+    std::memset(start, 0, sizeof start);
+    std::memcpy(start + reach.behind, symbols, length);
+    readable = start + reach.behind;
+    last_read = kBlockSize;
+  } else {
+    if constexpr (reach.behind > 0) {
+      std::memset(start, 0, reach.behind);
+      std::memcpy(start + reach.behind, symbols, 16 + reach.ahead);
+    }
+    // Sixteen positions that reach past the end are marked from the last sixteen that
+    // can be read, moved down into place.
+    last_read = length - 16 - reach.ahead;
   }
-  const std::size_t readable = length < kRead ? sizeof whole - reach.behind : length;
-  // The first sixteen of a longer string read what lies before it from a copy.
-  char first[kRead] = {};
-  if (reach.behind > 0 && length >= kRead)
-    std::memcpy(first + reach.behind, symbols, 16 + reach.ahead);
-  // Sixteen positions that reach past the end are marked from the last sixteen that
-  // can be read, moved down into place; the marks from the end on are dropped.
-  const std::size_t last_read = readable - 16 - reach.ahead;
   std::size_t next = 0;
   for (std::size_t block = 0; block < length; block += kBlockSize) {
     PositionMask mask = 0;
     for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
       const std::size_t at = block + sixteen;
-      const std::size_t read_at = at + 16 + reach.ahead <= readable ? at : last_read;
-      const bool from_first = reach.behind > 0 && read_at == 0 && symbols != whole + reach.behind;
-      const char* read = from_first ? first + reach.behind : symbols + read_at;
-      const std::size_t moved_down = at - read_at;
-      const unsigned sixteen_marks = moved_down < 16 ? marks(read) >> moved_down : 0;
-      mask |= PositionMask{sixteen_marks} << sixteen;
+      const std::size_t read_at = std::min(at, last_read);
+      const char* read = readable + read_at;
+      if constexpr (reach.behind > 0) {
+        if (at == 0) read = start + reach.behind;
+      }
+      // Moved down by sixteen or more, no mark is left.
+      const std::size_t moved_down = std::min(at - read_at, std::size_t{16});
+      mask |= PositionMask{marks(read) >> moved_down} << sixteen;
     }
     const std::size_t count = length - block;
     mask &= count >= 64 ? ~PositionMask{0} : ~PositionMask{0} >> (64 - count);

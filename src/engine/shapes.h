@@ -67,18 +67,17 @@ bool any_matches(const Pattern (&patterns)[kRows], At at) {
   return false;
 }
 
-// Calls `shape(position)` for every position that holds `symbol` (never the
-// terminator), left to right. A pass's tables never hold what the pass writes, so a
+// Calls `shape(position)` for every position of the working string of `length`
+// symbols that holds `symbol`, left to right. A pass's tables never hold what the pass writes, so a
 // rewrite at one position changes nothing another position sees.
 template <class Shape>
-void for_each_symbol(char* working, char symbol, Shape shape) {
+void for_each_symbol(char* working, std::size_t length, char symbol, Shape shape) {
   const Sixteen pattern = every_byte(symbol);
   const auto occurrences = [&](const char* at) { return equal(load(at), pattern); };
-  for_each_candidate<Reach{0, 0}>(working, std::strlen(working), occurrences,
-                                  [&](std::size_t position) {
-                                    shape(position);
-                                    return position + 1;
-                                  });
+  for_each_candidate<Reach{0, 0}>(working, length, occurrences, [&](std::size_t position) {
+    shape(position);
+    return position + 1;
+  });
 }
 
 }  // namespace scribora::engine

@@ -8,9 +8,9 @@
 // pass began.
 #include <cstddef>
 
+#include "engine/passes.h"
 #include "engine/shapes.h"
 #include "engine/symbols.h"
-#include "engine/translation.h"
 
 namespace scribora {
 namespace {
@@ -37,10 +37,10 @@ constexpr engine::Pattern kLRules[] = {
 // repeat mark, by the consonant before the mark, and last, for the a and e, by the
 // l-rules with the shape `after_l` (`kNone` for the vowels without l-rules).
 // No form table holds a mark, so the two lookups never both give a shape.
-void shape_vowels(char* working, char vowel, const FormTable& by_symbol_before,
+void shape_vowels(char* working, std::size_t length, char vowel, const FormTable& by_symbol_before,
                   const FormTable& by_consonant_before_mark, char after_l) {
   // The vowel is captured by value, so keeping it costs no branch.
-  engine::for_each_symbol(working, vowel, [&, vowel](std::size_t position) {
+  engine::for_each_symbol(working, length, vowel, [&, vowel](std::size_t position) {
     const auto back = [&](std::size_t distance) {
       return engine::symbol_before(working, position, distance);
     };
@@ -92,24 +92,29 @@ constexpr FormTable kUForms{
 
 }  // namespace
 
-void design_va(char* working) {
-  shape_vowels(working, 'a', kAForms, kAForms, '\xE0');
+std::size_t design_va(char* working, std::size_t length) {
+  shape_vowels(working, length, 'a', kAForms, kAForms, '\xE0');
+  return length;
 }
 
-void design_ve(char* working) {
-  shape_vowels(working, 'e', kEForms, kEForms, '\xE9');
+std::size_t design_ve(char* working, std::size_t length) {
+  shape_vowels(working, length, 'e', kEForms, kEForms, '\xE9');
+  return length;
 }
 
-void design_vi(char* working) {
-  shape_vowels(working, 'i', kIForms, kIForms, kNone);
+std::size_t design_vi(char* working, std::size_t length) {
+  shape_vowels(working, length, 'i', kIForms, kIForms, kNone);
+  return length;
 }
 
-void design_vo(char* working) {
-  shape_vowels(working, 'o', kOForms, kOFormsAfterMark, kNone);
+std::size_t design_vo(char* working, std::size_t length) {
+  shape_vowels(working, length, 'o', kOForms, kOFormsAfterMark, kNone);
+  return length;
 }
 
-void design_vu(char* working) {
-  shape_vowels(working, 'u', kUForms, kUForms, kNone);
+std::size_t design_vu(char* working, std::size_t length) {
+  shape_vowels(working, length, 'u', kUForms, kUForms, kNone);
+  return length;
 }
 
 }  // namespace scribora

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/passes.h"
 #include "engine/shapes.h"
 #include "engine/symbols.h"
-#include "engine/translation.h"
 
 namespace scribora {
 namespace {
@@ -35,22 +35,23 @@ constexpr engine::Pattern kAlternativeAndSign[] = {
 
 // The r-space is written in place of the space, never read again, so the result
 // does not depend on the order of the positions.
-void design_space_r(char* working) {
-  engine::for_each_symbol(working, 'r', [&](std::size_t position) {
+std::size_t design_space_r(char* working, std::size_t length) {
+  engine::for_each_symbol(working, length, 'r', [&](std::size_t position) {
     if (engine::symbol_before(working, position, 1) == ' ') working[position - 1] = '*';
   });
+  return length;
 }
 
 // The rules read only what follows the and-sign, and none holds '&' or '#', so a
 // rewrite never changes what another position sees.
-void design_und(char* working) {
-  const std::size_t length = std::strlen(working);
-  engine::for_each_symbol(working, '&', [&](std::size_t position) {
+std::size_t design_und(char* working, std::size_t length) {
+  engine::for_each_symbol(working, length, '&', [&](std::size_t position) {
     const auto ahead = [&](int k) {
       return engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + 1 + k);
     };
     if (engine::any_matches(kAlternativeAndSign, ahead)) working[position] = '#';
   });
+  return length;
 }
 
 }  // namespace scribora

@@ -59,16 +59,17 @@ inline void copy_symbols(char* to, const char* from, std::size_t count) {
     to[i] = from[i];
 }
 
-// Applies `edit_at(working, length, p)` at every position p of the working string,
-// left to right, in one scan. `Candidates` marks the positions at which `edit_at` may
-// change anything; the symbols at all other positions are kept as they are. Both are known when the
-// pass is compiled, so each pass gets a scan of its own. The scan goes on after the symbols an edit
-// removes (or after p when it removes none), so no removed symbol is ever looked at again. Every
-// edit writes at most two symbols for each symbol it consumes, so the result is at most twice as
-// long; the caller's buffer must have that room.
+// Applies `edit_at(working, length, p)` at every position p of the working string of
+// `length` symbols, left to right, in one scan, and returns the new length.
+// `Candidates` marks the positions at which `edit_at` may change anything; the
+// symbols at all other positions are kept as they are. Both are known when the pass
+// is compiled, so each pass gets a scan of its own. The scan goes on after the
+// symbols an edit removes (or after p when it removes none), so no removed symbol is
+// ever looked at again. Every edit writes at most two symbols for each symbol it
+// consumes, so the result is at most twice as long; the caller's buffer must have
+// that room.
 template <auto edit_at, class Candidates = EveryPosition>
-void rebuild(char* working) {
-  const std::size_t length = std::strlen(working);
+std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
 
   // The part before the first change stays where it is and is never copied. Short
@@ -106,12 +107,13 @@ void rebuild(char* working) {
         }
         return kept_from;
       });
-  if (scratch == nullptr) return;
+  if (scratch == nullptr) return length;
 
   std::memcpy(scratch + written, symbols + kept_from, length - kept_from);
   written += length - kept_from;
   scratch[written] = '\0';
   std::memcpy(working + first, scratch, written + 1);
+  return first + written;
 }
 
 }  // namespace scribora::engine
