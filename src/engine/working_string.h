@@ -47,16 +47,21 @@ constexpr Edit expand(char first, char second) {
   return {{first, second}, 2, 1};
 }
 
-// Copies `count` symbols; the runs between two changes are mostly short, too short
-// to pay for a call.
-inline void copy_symbols(char* to, const char* from, std::size_t count) {
-  constexpr std::size_t kShortRun = 16;
-  if (count > kShortRun) {
-    std::memcpy(to, from, count);
+// How far past its end a copy of a run may write: runs are copied sixteen symbols
+// at a time, and an edit writes both of its inserted symbols whatever their count.
+inline constexpr std::size_t kCopySlack = 16;
+
+// Copies the `count` symbols from `from` to `to`. Where `from_end` lies sixteen or
+// more symbols past the run, it copies sixteen at a time and may write up to fifteen
+// symbols more after the run; the runs between two changes are mostly short, and this
+// spends no branch on how short.
+inline void copy_symbols(char* to, const char* from, std::size_t count, const char* from_end) {
+  if (from + count + 16 <= from_end) {
+    for (std::size_t i = 0; i < count; i += 16)
+      std::memcpy(to + i, from + i, 16);
     return;
   }
-  for (std::size_t i = 0; i < count; ++i)
-    to[i] = from[i];
+  std::memcpy(to, from, count);
 }
 
 // Applies `edit_at(working, length, p)` at every position p of the working string of
@@ -88,23 +93,24 @@ std::size_t rebuild(char* working, std::size_t length) {
         if (edit.inserted_count == 0 && edit.removed == 0) return position + 1;
         if (scratch == nullptr) {
           first = kept_from = position;
-          const std::size_t room = 2 * (length - first) + 1;
+          const std::size_t room = 2 * (length - first) + 1 + kCopySlack;
           scratch = local;
           if (room > kLocalRoom) {
             heap.reset(new char[room]);
             scratch = heap.get();
           }
         }
-        copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
+        copy_symbols(scratch + written, symbols + kept_from, position - kept_from,
+                     symbols + length);
         written += position - kept_from;
-        for (unsigned char i = 0; i < edit.inserted_count; ++i)
-          scratch[written++] = edit.inserted[i];
-        if (edit.removed == 0) {
-          scratch[written++] = symbols[position];
-          kept_from = position + 1;
-        } else {
-          kept_from = position + edit.removed;
-        }
+        scratch[written] = edit.inserted[0];
+        scratch[written + 1] = edit.inserted[1];
+        written += edit.inserted_count;
+        // With nothing removed, the symbol at the position stays after the inserted ones.
+        const bool kept = edit.removed == 0;
+        scratch[written] = symbols[position];
+        written += kept;
+        kept_from = position + (kept ? 1 : edit.removed);
         return kept_from;
       });
   if (scratch == nullptr) return length;
