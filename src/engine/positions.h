@@ -183,7 +183,7 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
   std::size_t next = 0;
   for (std::size_t block = 0; block < length; block += kBlockSize) {
     PositionMask mask = 0;
-    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+    for (std::size_t sixteen = 0; sixteen < kBlockSize && block + sixteen < length; sixteen += 16) {
       const std::size_t at = block + sixteen;
       const std::size_t read_at = std::min(at, last_read);
       const char* read = readable + read_at;
