@@ -72,14 +72,31 @@ struct VowelsAfterOtherThanSmallLetters {
   }
 };
 
-// The vowels that stand after a symbol of the inner-carrier set or a generic mark.
+// The symbols other than vowels after which a vowel may take the inner carrier: the
+// rest of the inner-carrier set and the generic marks.
+constexpr SymbolSet kCarrierContextBesideVowels{"f&1Q\xE4\xF6\xFC"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool context = kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol);
+        if (context != (kVowels.contains(symbol) || kCarrierContextBesideVowels.contains(symbol)))
+          return false;
+      }
+      return true;
+    }(),
+    "the vowels and the context beside them make up the whole context");
+
+// The vowels that stand after a symbol of the inner-carrier set or a generic mark. The
+// vowels before them are the vowels among them moved on by one, and the one before
+// the first.
 struct VowelsAfterCarrierContext {
   static constexpr engine::Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    const engine::Sixteen before = engine::load(at - 1);
-    return engine::members_of(kVowels, engine::load(at)) &
-           (engine::members_of(kInnerCarrierBefore, before) |
-            engine::members_of(kGenericMarks, before));
+    const unsigned vowels = engine::members_of(kVowels, engine::load(at));
+    const unsigned vowels_before = (vowels << 1 | kVowels.contains(at[-1])) & 0xFFFF;
+    return vowels & (vowels_before |
+                     engine::members_of(kCarrierContextBesideVowels, engine::load(at - 1)));
   }
 };
 
