@@ -95,8 +95,8 @@ struct VowelsAfterCarrierContext {
   static unsigned marks(const char* at) {
     const unsigned vowels = engine::members_of(kVowels, engine::load(at));
     const unsigned vowels_before = (vowels << 1 | kVowels.contains(at[-1])) & 0xFFFF;
-    return vowels & (vowels_before |
-                     engine::members_of(kCarrierContextBesideVowels, engine::load(at - 1)));
+    return vowels &
+           (vowels_before | engine::members_of(kCarrierContextBesideVowels, engine::load(at - 1)));
   }
 };
 

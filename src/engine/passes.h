@@ -1,6 +1,7 @@
-// The passes as `translation` runs them: each is given the length of the working
-// string and returns the length it leaves, so that a line is measured once rather
-// than once for every pass. What each pass does is said in `engine/translation.h`.
+// The passes as `translation` runs them: each takes the working string as a
+// `PaddedLine` holds it, and its length, and returns the length it leaves, so that a
+// line is measured and copied once rather than once for every pass. What each pass
+// does is said in `engine/translation.h`.
 #ifndef SCRIBORA_ENGINE_PASSES_H_
 #define SCRIBORA_ENGINE_PASSES_H_
 

@@ -11,12 +11,12 @@
 #ifndef SCRIBORA_ENGINE_POSITIONS_H_
 #define SCRIBORA_ENGINE_POSITIONS_H_
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "engine/padded_line.h"
 #include "engine/symbols.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -150,50 +150,23 @@ struct Reach {
   std::size_t ahead;
 };
 
-// Calls `visit(position)`, in order, for the positions of the string of `length`
-// `symbols` that `marks(at)` marks. `marks(at)` gives bit i for position at + i,
-// i < 16, and reads as far around them as `reach` says. Before the start of the string
-// it reads zero bytes; past the end, zero bytes or nothing at all, so it must not
-// mark a position whose reads pass the end and see a zero byte there. `visit` returns
-// the first position it has not dealt with, and the marks before it are passed over.
-// The marks of a block of 64 positions are taken when the visits reach it, so they
-// see what the visits before it wrote.
+// Calls `visit(position)`, in order, for the positions of the working string of
+// `length` `symbols`, held by a `PaddedLine`, that `marks(at)` marks. `marks(at)`
+// gives bit i for position at + i, i < 16, and reads as far around them as `reach`
+// says, at most one symbol behind and `kPadding - kBlockSize` ahead: before the start
+// it reads the zero byte, past the terminator whatever the passes left there, so a
+// visit tests its rule again wherever the reads pass the end. `visit` returns the first
+// position it has not dealt with, and the marks before it are passed over. The marks
+// of a block of 64 positions are taken when the visits reach it, so they see what the
+// visits before it wrote.
 template <Reach reach, class Marks, class Visit>
 void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit) {
-  constexpr std::size_t kRead = reach.behind + 16 + reach.ahead;
-  // The start of the string with zero bytes before it, for the first sixteen; a string
-  // shorter than one read is read whole from here, with zero bytes after it too.
-  char start[reach.behind + kBlockSize + 16 + reach.ahead];
-  const char* readable = symbols;
-  std::size_t last_read;
-  if (length < kRead) {
-    std::memset(start, 0, sizeof start);
-    std::memcpy(start + reach.behind, symbols, length);
-    readable = start + reach.behind;
-    last_read = kBlockSize;
-  } else {
-    if constexpr (reach.behind > 0) {
-      std::memset(start, 0, reach.behind);
-      std::memcpy(start + reach.behind, symbols, 16 + reach.ahead);
-    }
-    // Sixteen positions that reach past the end are marked from the last sixteen that
-    // can be read, moved down into place.
-    last_read = length - 16 - reach.ahead;
-  }
+  static_assert(reach.behind <= 1 && kBlockSize + reach.ahead <= kPadding);
   std::size_t next = 0;
   for (std::size_t block = 0; block < length; block += kBlockSize) {
     PositionMask mask = 0;
-    for (std::size_t sixteen = 0; sixteen < kBlockSize && block + sixteen < length; sixteen += 16) {
-      const std::size_t at = block + sixteen;
-      const std::size_t read_at = std::min(at, last_read);
-      const char* read = readable + read_at;
-      if constexpr (reach.behind > 0) {
-        if (at == 0) read = start + reach.behind;
-      }
-      // Moved down by sixteen or more, no mark is left.
-      const std::size_t moved_down = std::min(at - read_at, std::size_t{16});
-      mask |= PositionMask{marks(read) >> moved_down} << sixteen;
-    }
+    for (std::size_t sixteen = 0; sixteen < kBlockSize && block + sixteen < length; sixteen += 16)
+      mask |= PositionMask{marks(symbols + block + sixteen)} << sixteen;
     const std::size_t count = length - block;
     mask &= count >= 64 ? ~PositionMask{0} : ~PositionMask{0} >> (64 - count);
     for (; mask != 0; mask &= mask - 1) {

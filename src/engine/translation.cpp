@@ -3,122 +3,138 @@
 #include "engine/translation.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "engine/language.h"
+#include "engine/padded_line.h"
 #include "engine/passes.h"
 
 namespace scribora {
 
 void translation(char* working) {
-  std::size_t length = std::strlen(working);
-  length = cap_to_small(working, length);
-  length = specialsigns(working, length);
-  length = uml_r(working, length);
-  length = und_and_to_sign(working, length);
-  length = sch_to_C(working, length);
-  length = ch_to_0(working, length);
+  engine::PaddedLine line(working);
+  char* const symbols = line.symbols();
+  std::size_t length = line.length();
+  length = cap_to_small(symbols, length);
+  length = specialsigns(symbols, length);
+  length = uml_r(symbols, length);
+  length = und_and_to_sign(symbols, length);
+  length = sch_to_C(symbols, length);
+  length = ch_to_0(symbols, length);
   // In the German build a doubled consonant wins over a repeat: the pairs are marked
   // first. The English build looks for repeats first.
   if constexpr (kEnglish) {
-    length = wh(working, length);
-    length = db(working, length);
+    length = wh(symbols, length);
+    length = db(symbols, length);
   } else {
-    length = db(working, length);
-    length = wh(working, length);
+    length = db(symbols, length);
+    length = wh(symbols, length);
   }
-  length = vowel_first_letter(working, length);
-  length = dv(working, length);
-  length = design_g_G(working, length);
-  length = design_sch(working, length);
-  length = design_db(working, length);
-  length = design_wh(working, length);
-  length = design_uml(working, length);
-  length = design_va(working, length);
-  length = design_ve(working, length);
-  length = design_vi(working, length);
-  length = design_vo(working, length);
-  length = design_vu(working, length);
-  length = design_space_r(working, length);
-  design_und(working, length);
+  length = vowel_first_letter(symbols, length);
+  length = dv(symbols, length);
+  length = design_g_G(symbols, length);
+  length = design_sch(symbols, length);
+  length = design_db(symbols, length);
+  length = design_wh(symbols, length);
+  length = design_uml(symbols, length);
+  length = design_va(symbols, length);
+  length = design_ve(symbols, length);
+  length = design_vi(symbols, length);
+  length = design_vo(symbols, length);
+  length = design_vu(symbols, length);
+  length = design_space_r(symbols, length);
+  length = design_und(symbols, length);
+  line.write_back(working, length);
 }
 
 // A single symbol can only be lowered, replaced by its sign, written as an umlaut
 // pair or given an initial carrier; every other pass needs a neighbour.
 void short_pipeline(char* working) {
-  std::size_t length = std::strlen(working);
-  length = cap_to_small(working, length);
-  length = specialsigns(working, length);
-  length = uml_r(working, length);
-  vowel_first_letter(working, length);
+  engine::PaddedLine line(working);
+  char* const symbols = line.symbols();
+  std::size_t length = line.length();
+  length = cap_to_small(symbols, length);
+  length = specialsigns(symbols, length);
+  length = uml_r(symbols, length);
+  length = vowel_first_letter(symbols, length);
+  line.write_back(working, length);
 }
 
-// Each pass on its own measures the working string first.
+namespace {
+
+// Runs `pass` on its own, on a padded copy of the working string.
+template <std::size_t (*pass)(char*, std::size_t)>
+void on_its_own(char* working) {
+  engine::PaddedLine line(working);
+  line.write_back(working, pass(line.symbols(), line.length()));
+}
+
+}  // namespace
+
 void cap_to_small(char* working) {
-  cap_to_small(working, std::strlen(working));
+  on_its_own<cap_to_small>(working);
 }
 void specialsigns(char* working) {
-  specialsigns(working, std::strlen(working));
+  on_its_own<specialsigns>(working);
 }
 void uml_r(char* working) {
-  uml_r(working, std::strlen(working));
+  on_its_own<uml_r>(working);
 }
 void und_and_to_sign(char* working) {
-  und_and_to_sign(working, std::strlen(working));
+  on_its_own<und_and_to_sign>(working);
 }
 void sch_to_C(char* working) {
-  sch_to_C(working, std::strlen(working));
+  on_its_own<sch_to_C>(working);
 }
 void ch_to_0(char* working) {
-  ch_to_0(working, std::strlen(working));
+  on_its_own<ch_to_0>(working);
 }
 void db(char* working) {
-  db(working, std::strlen(working));
+  on_its_own<db>(working);
 }
 void wh(char* working) {
-  wh(working, std::strlen(working));
+  on_its_own<wh>(working);
 }
 void vowel_first_letter(char* working) {
-  vowel_first_letter(working, std::strlen(working));
+  on_its_own<vowel_first_letter>(working);
 }
 void dv(char* working) {
-  dv(working, std::strlen(working));
+  on_its_own<dv>(working);
 }
 void design_g_G(char* working) {
-  design_g_G(working, std::strlen(working));
+  on_its_own<design_g_G>(working);
 }
 void design_sch(char* working) {
-  design_sch(working, std::strlen(working));
+  on_its_own<design_sch>(working);
 }
 void design_db(char* working) {
-  design_db(working, std::strlen(working));
+  on_its_own<design_db>(working);
 }
 void design_wh(char* working) {
-  design_wh(working, std::strlen(working));
+  on_its_own<design_wh>(working);
 }
 void design_uml(char* working) {
-  design_uml(working, std::strlen(working));
+  on_its_own<design_uml>(working);
 }
 void design_va(char* working) {
-  design_va(working, std::strlen(working));
+  on_its_own<design_va>(working);
 }
 void design_ve(char* working) {
-  design_ve(working, std::strlen(working));
+  on_its_own<design_ve>(working);
 }
 void design_vi(char* working) {
-  design_vi(working, std::strlen(working));
+  on_its_own<design_vi>(working);
 }
 void design_vo(char* working) {
-  design_vo(working, std::strlen(working));
+  on_its_own<design_vo>(working);
 }
 void design_vu(char* working) {
-  design_vu(working, std::strlen(working));
+  on_its_own<design_vu>(working);
 }
 void design_space_r(char* working) {
-  design_space_r(working, std::strlen(working));
+  on_its_own<design_space_r>(working);
 }
 void design_und(char* working) {
-  design_und(working, std::strlen(working));
+  on_its_own<design_und>(working);
 }
 
 }  // namespace scribora

@@ -1,0 +1,58 @@
+// The working string in a buffer of the engine's own, laid out so that a pass can
+// read sixteen symbols at a time without minding where the string ends.
+#ifndef SCRIBORA_ENGINE_PADDED_LINE_H_
+#define SCRIBORA_ENGINE_PADDED_LINE_H_
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace scribora::engine {
+
+// What a pass may read past the terminator of the working string: a block of 64
+// positions and what the tests of its last sixteen read after them.
+inline constexpr std::size_t kPadding = 96;
+
+// A copy of the working string with one zero byte before it, and after it room for
+// twice its length, the terminator and `kPadding` bytes, all zero at the start. The
+// symbols before the start thus read as the zero byte, and reads past the end stay
+// inside the buffer whatever the passes make of the string.
+class PaddedLine {
+ public:
+  explicit PaddedLine(const char* working) : length_(std::strlen(working)) {
+    const std::size_t size = 1 + 2 * length_ + 1 + kPadding;
+    char* buffer = local_;
+    if (size > sizeof local_) {
+      heap_.reset(new char[size]);
+      buffer = heap_.get();
+    }
+    std::memset(buffer, 0, size);
+    symbols_ = buffer + 1;
+    std::memcpy(symbols_, working, length_);
+  }
+
+  PaddedLine(const PaddedLine&) = delete;
+  PaddedLine& operator=(const PaddedLine&) = delete;
+
+  char* symbols() { return symbols_; }
+  std::size_t length() const { return length_; }
+
+  // Writes the first `length` symbols and the terminator to `working`.
+  void write_back(char* working, std::size_t length) const {
+    std::memcpy(working, symbols_, length);
+    working[length] = '\0';
+  }
+
+ private:
+  // Lines of prose, and every line a batch run accepts, fit without an allocation.
+  static constexpr std::size_t kLocalLength = 10000;
+
+  std::size_t length_;
+  char* symbols_ = nullptr;
+  std::unique_ptr<char[]> heap_;
+  char local_[1 + 2 * kLocalLength + 1 + kPadding];
+};
+
+}  // namespace scribora::engine
+
+#endif  // SCRIBORA_ENGINE_PADDED_LINE_H_
