@@ -165,7 +165,7 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
   std::size_t next = 0;
   for (std::size_t block = 0; block < length; block += kBlockSize) {
     PositionMask mask = 0;
-    for (std::size_t sixteen = 0; sixteen < kBlockSize && block + sixteen < length; sixteen += 16)
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16)
       mask |= PositionMask{marks(symbols + block + sixteen)} << sixteen;
     const std::size_t count = length - block;
     mask &= count >= 64 ? ~PositionMask{0} : ~PositionMask{0} >> (64 - count);
