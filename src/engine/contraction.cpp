@@ -30,14 +30,9 @@ engine::Edit contraction(const char* symbols, std::size_t length, std::size_t po
   return engine::kKeep;
 }
 
-// A group can only start where its first letter stands.
-template <const std::string_view& group>
-constexpr engine::SymbolSet kFirstLetter{group.substr(0, 1)};
-
 template <const std::string_view& group, char sign>
 std::size_t contract_every(char* working, std::size_t length) {
-  return engine::rebuild<contraction<group, sign>, engine::MembersOf<kFirstLetter<group>>>(working,
-                                                                                           length);
+  return engine::rebuild<contraction<group, sign>, engine::StartsOf<group>>(working, length);
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 #ifndef SCRIBORA_ENGINE_POSITIONS_H_
 #define SCRIBORA_ENGINE_POSITIONS_H_
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "engine/padded_line.h"
 #include "engine/symbols.h"
@@ -167,8 +169,9 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
     PositionMask mask = 0;
     for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16)
       mask |= PositionMask{marks(symbols + block + sixteen)} << sixteen;
-    const std::size_t count = length - block;
-    mask &= count >= 64 ? ~PositionMask{0} : ~PositionMask{0} >> (64 - count);
+    // The positions from the end on are dropped.
+    const std::size_t count = std::min(length - block, kBlockSize);
+    mask &= ~PositionMask{0} >> (kBlockSize - count);
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t position = block + static_cast<std::size_t>(std::countr_zero(mask));
       if (position >= next) next = visit(position);
@@ -195,6 +198,19 @@ template <std::size_t distance>
 struct ComingBack {
   static constexpr Reach kReach{0, distance};
   static unsigned marks(const char* at) { return equal(load(at), load(at + distance)); }
+};
+
+// Candidates for a pass that changes only where `text` starts. The terminator ends
+// every occurrence, so nothing is marked that runs past the end.
+template <const std::string_view& text>
+struct StartsOf {
+  static constexpr Reach kReach{0, text.size() - 1};
+  static unsigned marks(const char* at) {
+    unsigned marks = 0xFFFF;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      marks &= equal(load(at + i), every_byte(text[i]));
+    return marks;
+  }
 };
 
 // Candidates for a pass that changes only symbols above 127.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/passes.h"
+#include "engine/positions.h"
 #include "engine/shapes.h"
 #include "engine/symbols.h"
 
@@ -31,14 +32,26 @@ constexpr engine::Pattern kAlternativeAndSign[] = {
     {{&kMarks, &kAndSignLiquids, &kVowels}},
 };
 
+// The spaces directly before an 'r'.
+struct SpacesBeforeR {
+  static constexpr engine::Reach kReach{0, 1};
+  static unsigned marks(const char* at) {
+    return engine::equal(engine::load(at), engine::every_byte(' ')) &
+           engine::equal(engine::load(at + 1), engine::every_byte('r'));
+  }
+};
+
 }  // namespace
 
 // The r-space is written in place of the space, never read again, so the result
 // does not depend on the order of the positions.
 std::size_t design_space_r(char* working, std::size_t length) {
-  engine::for_each_symbol(working, length, 'r', [&](std::size_t position) {
-    if (engine::symbol_before(working, position, 1) == ' ') working[position - 1] = '*';
-  });
+  engine::for_each_candidate<SpacesBeforeR::kReach>(
+      working, length, SpacesBeforeR::marks, [&](std::size_t position) {
+        if (engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + 1) == 'r')
+          working[position] = '*';
+        return position + 1;
+      });
   return length;
 }
 
