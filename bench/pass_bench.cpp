@@ -1,15 +1,20 @@
 // Each of the 22 passes alone on the prose, fed with what all earlier passes made
 // of it, so that every pass sees the input it sees in the full pipeline and the
-// costliest one stands out.
+// costliest one stands out. Each is timed as `translation` runs it: on a line in a
+// padded buffer, given its length.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "corpus.h"
 #include "engine/language.h"
+#include "engine/padded_line.h"
+#include "engine/passes.h"
 #include "engine/translation.h"
 #include "line_loop.h"
 
@@ -18,35 +23,38 @@ namespace {
 
 struct Pass {
   const char* name;
+  // The pass on its own, to prepare the input of the next.
   void (*run)(char* working);
+  // The pass as `translation` runs it, to be timed.
+  std::size_t (*run_in_line)(char* working, std::size_t length);
 };
 
 // The pipeline in the order `translation` runs it.
 constexpr Pass kPipeline[] = {
-    {"cap_to_small", cap_to_small},
-    {"specialsigns", specialsigns},
-    {"uml_r", uml_r},
-    {"und_and_to_sign", und_and_to_sign},
-    {"sch_to_C", sch_to_C},
-    {"ch_to_0", ch_to_0},
+    {"cap_to_small", cap_to_small, cap_to_small},
+    {"specialsigns", specialsigns, specialsigns},
+    {"uml_r", uml_r, uml_r},
+    {"und_and_to_sign", und_and_to_sign, und_and_to_sign},
+    {"sch_to_C", sch_to_C, sch_to_C},
+    {"ch_to_0", ch_to_0, ch_to_0},
     // A doubled consonant wins over a repeat in the German build; the English
     // build looks for repeats first.
-    kEnglish ? Pass{"wh", wh} : Pass{"db", db},
-    kEnglish ? Pass{"db", db} : Pass{"wh", wh},
-    {"vowel_first_letter", vowel_first_letter},
-    {"dv", dv},
-    {"design_g_G", design_g_G},
-    {"design_sch", design_sch},
-    {"design_db", design_db},
-    {"design_wh", design_wh},
-    {"design_uml", design_uml},
-    {"design_va", design_va},
-    {"design_ve", design_ve},
-    {"design_vi", design_vi},
-    {"design_vo", design_vo},
-    {"design_vu", design_vu},
-    {"design_space_r", design_space_r},
-    {"design_und", design_und},
+    kEnglish ? Pass{"wh", wh, wh} : Pass{"db", db, db},
+    kEnglish ? Pass{"db", db, db} : Pass{"wh", wh, wh},
+    {"vowel_first_letter", vowel_first_letter, vowel_first_letter},
+    {"dv", dv, dv},
+    {"design_g_G", design_g_G, design_g_G},
+    {"design_sch", design_sch, design_sch},
+    {"design_db", design_db, design_db},
+    {"design_wh", design_wh, design_wh},
+    {"design_uml", design_uml, design_uml},
+    {"design_va", design_va, design_va},
+    {"design_ve", design_ve, design_ve},
+    {"design_vi", design_vi, design_vi},
+    {"design_vo", design_vo, design_vo},
+    {"design_vu", design_vu, design_vu},
+    {"design_space_r", design_space_r, design_space_r},
+    {"design_und", design_und, design_und},
 };
 constexpr std::size_t kPasses = sizeof(kPipeline) / sizeof(kPipeline[0]);
 
@@ -93,8 +101,21 @@ void BM_pass(benchmark::State& state, std::size_t index) {
     state.SkipWithError("the pass table does not give the result of translation");
     return;
   }
-  run_lines(state, prepared.stages[index], prepared.room, total_bytes(prose_lines()),
-            kPipeline[index].run);
+  const std::vector<std::string>& inputs = prepared.stages[index];
+  // What lies past the terminator after a line is left from the lines before, as the
+  // passes of `translation` find it after a pass that shortens the line.
+  std::vector<char> padded(engine::kPaddingBefore + prepared.room + engine::kPadding);
+  char* const working = padded.data() + engine::kPaddingBefore;
+  const auto pass = kPipeline[index].run_in_line;
+  for (auto _ : state) {
+    for (const std::string& input : inputs) {
+      std::memcpy(working, input.c_str(), input.size() + 1);
+      benchmark::DoNotOptimize(pass(working, input.size()));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(total_bytes(prose_lines())));
 }
 
 void register_passes() {

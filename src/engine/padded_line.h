@@ -9,25 +9,29 @@
 
 namespace scribora::engine {
 
+// What a pass may read before the start of the working string: the symbol before the
+// first one.
+inline constexpr std::size_t kPaddingBefore = 1;
+
 // What a pass may read past the terminator of the working string: a block of 64
 // positions and what the tests of its last sixteen read after them.
 inline constexpr std::size_t kPadding = 96;
 
-// A copy of the working string with one zero byte before it, and after it room for
-// twice its length, the terminator and `kPadding` bytes, all zero at the start. The
-// symbols before the start thus read as the zero byte, and reads past the end stay
-// inside the buffer whatever the passes make of the string.
+// A copy of the working string with `kPaddingBefore` zero bytes before it, and after
+// it room for twice its length, the terminator and `kPadding` bytes, all zero at the
+// start. The symbols before the start thus read as the zero byte, and reads past the
+// end stay inside the buffer whatever the passes make of the string.
 class PaddedLine {
  public:
   explicit PaddedLine(const char* working) : length_(std::strlen(working)) {
-    const std::size_t size = 1 + 2 * length_ + 1 + kPadding;
+    const std::size_t size = kPaddingBefore + 2 * length_ + 1 + kPadding;
     char* buffer = local_;
     if (size > sizeof local_) {
       heap_.reset(new char[size]);
       buffer = heap_.get();
     }
     std::memset(buffer, 0, size);
-    symbols_ = buffer + 1;
+    symbols_ = buffer + kPaddingBefore;
     std::memcpy(symbols_, working, length_);
   }
 
@@ -50,7 +54,7 @@ class PaddedLine {
   std::size_t length_;
   char* symbols_ = nullptr;
   std::unique_ptr<char[]> heap_;
-  char local_[1 + 2 * kLocalLength + 1 + kPadding];
+  char local_[kPaddingBefore + 2 * kLocalLength + 1 + kPadding];
 };
 
 }  // namespace scribora::engine

@@ -155,7 +155,7 @@ struct Reach {
 // Calls `visit(position)`, in order, for the positions of the working string of
 // `length` `symbols`, held by a `PaddedLine`, that `marks(at)` marks. `marks(at)`
 // gives bit i for position at + i, i < 16, and reads as far around them as `reach`
-// says, at most one symbol behind and `kPadding - kBlockSize` ahead: before the start
+// says, at most `kPaddingBefore` symbols behind and `kPadding - kBlockSize` ahead: before the start
 // it reads the zero byte, past the terminator whatever the passes left there, so a
 // visit tests its rule again wherever the reads pass the end. `visit` returns the first
 // position it has not dealt with, and the marks before it are passed over. The marks
@@ -163,7 +163,7 @@ struct Reach {
 // visits before it wrote.
 template <Reach reach, class Marks, class Visit>
 void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit) {
-  static_assert(reach.behind <= 1 && kBlockSize + reach.ahead <= kPadding);
+  static_assert(reach.behind <= kPaddingBefore && kBlockSize + reach.ahead <= kPadding);
   std::size_t next = 0;
   for (std::size_t block = 0; block < length; block += kBlockSize) {
     PositionMask mask = 0;
