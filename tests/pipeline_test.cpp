@@ -53,8 +53,15 @@ std::vector<std::string> generated_lines(unsigned seed, int count, int most) {
 
 constexpr unsigned kSeed = 20261218;
 
+// Lines of prose length, lines across several blocks of 64 symbols, and lines too
+// long for the engine's buffer on the stack.
 TEST(Pipeline, TranslationRunsEveryPassInOrder) {
-  for (const std::string& line : generated_lines(kSeed, 2000, 30)) {
+  std::vector<std::string> lines = generated_lines(kSeed, 2000, 30);
+  for (const std::string& line : generated_lines(kSeed + 5, 500, 150))
+    lines.push_back(line);
+  for (const std::string& line : generated_lines(kSeed + 6, 4, 12000))
+    lines.push_back(line);
+  for (const std::string& line : lines) {
     if (line.size() < 2) continue;
     std::string stepwise = line;
     for (Pass pass : pipeline())

@@ -1,0 +1,205 @@
+// The candidate scan: the tests on sixteen symbols at once, in both of their forms,
+// and the visits that the marks of a padded line lead to.
+#include "engine/positions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/padded_line.h"
+
+namespace scribora::engine {
+namespace {
+
+constexpr unsigned kSeed = 20261218;
+
+// Sixteen symbols and the sixteen to compare them with, as plain bytes.
+struct SixteenPair {
+  unsigned char first[16];
+  unsigned char second[16];
+};
+
+// Seeded pairs: all 256 byte values, with many bytes equal in both halves and many
+// near the ends of the ranges tested below.
+std::vector<SixteenPair> generated_pairs() {
+  std::mt19937 random(kSeed);
+  const unsigned char edges[] = {0x00, 0x01, '0', '9',  'A',  'Z',  'a',
+                                 'z',  '`',  '{', 0x7F, 0x80, 0xFE, 0xFF};
+  std::vector<SixteenPair> pairs(20000);
+  for (SixteenPair& pair : pairs) {
+    for (int i = 0; i < 16; ++i) {
+      const unsigned kind = random() % 4;
+      pair.first[i] =
+          kind == 0 ? edges[random() % sizeof edges] : static_cast<unsigned char>(random());
+      pair.second[i] = random() % 2 == 0 ? pair.first[i] : static_cast<unsigned char>(random());
+    }
+  }
+  return pairs;
+}
+
+// What each test gives, worked out one byte at a time.
+unsigned equal_bytes(const SixteenPair& pair) {
+  unsigned marks = 0;
+  for (int i = 0; i < 16; ++i)
+    marks |= unsigned{pair.first[i] == pair.second[i]} << i;
+  return marks;
+}
+
+unsigned bytes_above_ascii(const SixteenPair& pair) {
+  unsigned marks = 0;
+  for (int i = 0; i < 16; ++i)
+    marks |= unsigned{pair.first[i] > 127} << i;
+  return marks;
+}
+
+unsigned bytes_in_range(const SixteenPair& pair, char low, char high) {
+  unsigned marks = 0;
+  for (int i = 0; i < 16; ++i)
+    marks |= unsigned{pair.first[i] >= low && pair.first[i] <= high} << i;
+  return marks;
+}
+
+// Checks one form of the tests against the byte-by-byte results.
+template <class Sixteen, class Load, class Equal, class AboveAscii, class InRange>
+void expect_byte_results(Load load, Equal equal, AboveAscii above_ascii, InRange in_range) {
+  const struct {
+    char low;
+    char high;
+  } ranges[] = {{'a', 'z'}, {'A', 'Z'}, {'0', '9'}};
+  for (const SixteenPair& pair : generated_pairs()) {
+    const Sixteen first = load(reinterpret_cast<const char*>(pair.first));
+    const Sixteen second = load(reinterpret_cast<const char*>(pair.second));
+    ASSERT_EQ(equal(first, second), equal_bytes(pair));
+    ASSERT_EQ(above_ascii(first), bytes_above_ascii(pair));
+    for (const auto& range : ranges)
+      ASSERT_EQ(in_range(first, range.low, range.high), bytes_in_range(pair, range.low, range.high))
+          << range.low << "-" << range.high;
+  }
+}
+
+TEST(Sixteen, InWordsGivesWhatEachByteGives) {
+  expect_byte_results<in_words::Sixteen>(in_words::load, in_words::equal, in_words::above_ascii,
+                                         in_words::in_range);
+}
+
+TEST(Sixteen, InARegisterGivesWhatEachByteGives) {
+#if SCRIBORA_SIXTEEN_IN_A_REGISTER
+  expect_byte_results<in_register::Sixteen>(in_register::load, in_register::equal,
+                                            in_register::above_ascii, in_register::in_range);
+#else
+  GTEST_SKIP() << "this machine has no sixteen-byte register for the scan";
+#endif
+}
+
+TEST(Sixteen, MembersOfASetAreMarked) {
+  constexpr SymbolSet kSet{"ae\xE4"};
+  const char symbols[] = "abe\xE4z \xE4\xE4 eaE\xC4xy";
+  EXPECT_EQ(members_of(kSet, load(symbols)), 0b11011001101u);
+}
+
+// A line in a buffer laid out as a `PaddedLine` lays it out, with bytes past the
+// terminator left from earlier, longer lines.
+struct Line {
+  std::vector<char> buffer;
+  char* symbols;
+  std::size_t length;
+};
+
+Line padded(const std::string& text, std::mt19937& random) {
+  Line line;
+  line.buffer.assign(kPaddingBefore + 2 * text.size() + 1 + kPadding, '\0');
+  line.symbols = line.buffer.data() + kPaddingBefore;
+  for (std::size_t i = text.size() + 1; i < 2 * text.size() + 1 + kPadding; ++i)
+    line.symbols[i] = "ab r"[random() % 4];
+  text.copy(line.symbols, text.size());
+  line.symbols[text.size()] = '\0';
+  line.length = text.size();
+  return line;
+}
+
+// Seeded texts of every length up to three blocks and a little more, of few symbols.
+std::vector<std::string> generated_texts() {
+  std::mt19937 random(kSeed + 1);
+  std::vector<std::string> texts;
+  for (std::size_t length = 0; length <= 3 * kBlockSize + 20; ++length) {
+    for (int copy = 0; copy < 4; ++copy) {
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i)
+        text += "ab r"[random() % 4];
+      texts.push_back(text);
+    }
+  }
+  return texts;
+}
+
+// The positions visited when every visit returns `skip(position)`.
+template <Reach reach, class Marks, class Skip>
+std::vector<std::size_t> visited(const Line& line, Marks marks, Skip skip) {
+  std::vector<std::size_t> positions;
+  for_each_candidate<reach>(line.symbols, line.length, marks, [&](std::size_t position) {
+    positions.push_back(position);
+    return skip(position);
+  });
+  return positions;
+}
+
+// The positions inside the line, in order, at which `holds` holds.
+template <class Holds>
+std::vector<std::size_t> where(const Line& line, Holds holds) {
+  std::vector<std::size_t> positions;
+  for (std::size_t position = 0; position < line.length; ++position) {
+    if (holds(position)) positions.push_back(position);
+  }
+  return positions;
+}
+
+const auto next_one = [](std::size_t position) { return position + 1; };
+
+TEST(Candidates, EveryMarkedPositionInsideTheLineIsVisitedOnce) {
+  std::mt19937 random(kSeed + 2);
+  for (const std::string& text : generated_texts()) {
+    const Line line = padded(text, random);
+    const auto a_marks = [](const char* at) { return equal(load(at), every_byte('a')); };
+    EXPECT_EQ((visited<Reach{0, 0}>(line, a_marks, next_one)),
+              where(line, [&](std::size_t p) { return line.symbols[p] == 'a'; }))
+        << text;
+  }
+}
+
+// Past the terminator a test may read whatever is left there; what it marks inside
+// the line comes from what it reads.
+TEST(Candidates, ATestMayReadAheadAndBehind) {
+  std::mt19937 random(kSeed + 3);
+  for (const std::string& text : generated_texts()) {
+    const Line line = padded(text, random);
+    const char* s = line.symbols;
+    EXPECT_EQ((visited<ComingBack<2>::kReach>(line, ComingBack<2>::marks, next_one)),
+              where(line, [&](std::size_t p) { return s[p] == s[p + 2]; }))
+        << text;
+    const auto r_after_space = [](const char* at) {
+      return equal(load(at), every_byte('r')) & equal(load(at - 1), every_byte(' '));
+    };
+    EXPECT_EQ((visited<Reach{1, 0}>(line, r_after_space, next_one)),
+              where(line, [&](std::size_t p) { return s[p] == 'r' && p > 0 && s[p - 1] == ' '; }))
+        << text;
+  }
+}
+
+TEST(Candidates, AVisitPassesOverThePositionsItDealtWith) {
+  std::mt19937 random(kSeed + 4);
+  const auto all = [](const char*) { return 0xFFFFu; };
+  for (const std::string& text : generated_texts()) {
+    const Line line = padded(text, random);
+    std::vector<std::size_t> every_third;
+    for (std::size_t position = 0; position < line.length; position += 3)
+      every_third.push_back(position);
+    EXPECT_EQ((visited<Reach{0, 0}>(line, all, [](std::size_t p) { return p + 3; })), every_third)
+        << text;
+  }
+}
+
+}  // namespace
+}  // namespace scribora::engine
