@@ -2,11 +2,11 @@
 // output.txt and the console report checked byte for byte, and the exit status.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,9 +101,25 @@ std::string limit_stop(const std::string& warning, int line_number) {
 // The console text with the elapsed time, when it has the form of one, replaced by the
 // placeholder; any other form stays and makes the comparison fail.
 std::string without_time(const std::string& console) {
-  static const std::regex kTimeLine("Translated in [0-9]+\\.[0-9]{3} seconds\\.\n");
-  return std::regex_replace(console, kTimeLine,
-                            "Translated in " + kTimePlaceholder + " seconds.\n");
+  const std::string before = "Translated in ";
+  const std::string after = " seconds.\n";
+  std::string result = console;
+  for (std::size_t at = result.find(before); at != std::string::npos;
+       at = result.find(before, at + 1)) {
+    // Digits, a point and three digits.
+    const std::size_t from = at + before.size();
+    std::size_t end = from;
+    while (end < result.size() && std::isdigit(static_cast<unsigned char>(result[end])))
+      ++end;
+    const bool whole_number = end > from;
+    const bool three_decimals = end + 4 <= result.size() && result[end] == '.' &&
+                                std::isdigit(static_cast<unsigned char>(result[end + 1])) &&
+                                std::isdigit(static_cast<unsigned char>(result[end + 2])) &&
+                                std::isdigit(static_cast<unsigned char>(result[end + 3]));
+    if (whole_number && three_decimals && result.compare(end + 4, after.size(), after) == 0)
+      result.replace(from, end + 4 - from, kTimePlaceholder);
+  }
+  return result;
 }
 
 // ---------------------------------------------------------------------------
