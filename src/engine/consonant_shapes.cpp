@@ -37,20 +37,23 @@ constexpr FormTable kRepeatForms{
 };
 
 // Writes, in place of `symbol` wherever it stands, the form that the symbol before
-// it, or the next symbol, calls for; without one it stays.
-void shape_by_symbol_before(char* working, std::size_t length, char symbol,
-                            const FormTable& forms) {
+// it, or the next symbol, calls for; without one it stays. The length stays too.
+std::size_t shape_by_symbol_before(char* working, std::size_t length, char symbol,
+                                   const FormTable& forms) {
   engine::for_each_symbol(working, length, symbol, [&, symbol](std::size_t position) {
     const char form = forms[engine::symbol_before(working, position, 1)];
     working[position] = form != kNone ? form : symbol;
   });
+  return length;
 }
 
-void shape_by_next_symbol(char* working, std::size_t length, char symbol, const FormTable& forms) {
+std::size_t shape_by_next_symbol(char* working, std::size_t length, char symbol,
+                                 const FormTable& forms) {
   engine::for_each_symbol(working, length, symbol, [&, symbol](std::size_t position) {
     const char form = forms[engine::next_symbol(working, position)];
     working[position] = form != kNone ? form : symbol;
   });
+  return length;
 }
 
 // The symbols two and three places after the umlaut marker that call for the
@@ -81,25 +84,21 @@ bool calls_for_alternative_umlaut(const char* working, std::size_t length, std::
 }  // namespace
 
 std::size_t design_g_G(char* working, std::size_t length) {
-  shape_by_next_symbol(working, length, 'g', kGForms);
-  return length;
+  return shape_by_next_symbol(working, length, 'g', kGForms);
 }
 
 std::size_t design_sch(char* working, std::size_t length) {
-  shape_by_next_symbol(working, length, 'C', kSchForms);
-  return length;
+  return shape_by_next_symbol(working, length, 'C', kSchForms);
 }
 
 // A doubled 'b' 'c' 'd' 'h' 'm' 'p' 'v' 'w', ch sign or ß sign keeps the generic mark.
 std::size_t design_db(char* working, std::size_t length) {
-  shape_by_symbol_before(working, length, '1', kDoublingForms);
-  return length;
+  return shape_by_symbol_before(working, length, '1', kDoublingForms);
 }
 
 // A repeated 'b' 'c' 'd' 'j' 'p' 'q' 'v' 'w' 'y', alternative g or ß sign keeps the generic mark.
 std::size_t design_wh(char* working, std::size_t length) {
-  shape_by_symbol_before(working, length, 'Q', kRepeatForms);
-  return length;
+  return shape_by_symbol_before(working, length, 'Q', kRepeatForms);
 }
 
 std::size_t design_uml(char* working, std::size_t length) {

@@ -36,9 +36,11 @@ constexpr engine::Pattern kLRules[] = {
 // Shapes every plain `vowel`: first by the symbol before it, then, past a doubling or
 // repeat mark, by the consonant before the mark, and last, for the a and e, by the
 // l-rules with the shape `after_l` (`kNone` for the vowels without l-rules).
-// No form table holds a mark, so the two lookups never both give a shape.
-void shape_vowels(char* working, std::size_t length, char vowel, const FormTable& by_symbol_before,
-                  const FormTable& by_consonant_before_mark, char after_l) {
+// No form table holds a mark, so the two lookups never both give a shape. The length
+// stays as it is.
+std::size_t shape_vowels(char* working, std::size_t length, char vowel,
+                         const FormTable& by_symbol_before,
+                         const FormTable& by_consonant_before_mark, char after_l) {
   // The vowel is captured by value, so keeping it costs no branch.
   engine::for_each_symbol(working, length, vowel, [&, vowel](std::size_t position) {
     const auto back = [&](std::size_t distance) {
@@ -54,6 +56,7 @@ void shape_vowels(char* working, std::size_t length, char vowel, const FormTable
     }
     working[position] = shape != kNone ? shape : vowel;
   });
+  return length;
 }
 
 constexpr FormTable kAForms{
@@ -93,28 +96,23 @@ constexpr FormTable kUForms{
 }  // namespace
 
 std::size_t design_va(char* working, std::size_t length) {
-  shape_vowels(working, length, 'a', kAForms, kAForms, '\xE0');
-  return length;
+  return shape_vowels(working, length, 'a', kAForms, kAForms, '\xE0');
 }
 
 std::size_t design_ve(char* working, std::size_t length) {
-  shape_vowels(working, length, 'e', kEForms, kEForms, '\xE9');
-  return length;
+  return shape_vowels(working, length, 'e', kEForms, kEForms, '\xE9');
 }
 
 std::size_t design_vi(char* working, std::size_t length) {
-  shape_vowels(working, length, 'i', kIForms, kIForms, kNone);
-  return length;
+  return shape_vowels(working, length, 'i', kIForms, kIForms, kNone);
 }
 
 std::size_t design_vo(char* working, std::size_t length) {
-  shape_vowels(working, length, 'o', kOForms, kOFormsAfterMark, kNone);
-  return length;
+  return shape_vowels(working, length, 'o', kOForms, kOFormsAfterMark, kNone);
 }
 
 std::size_t design_vu(char* working, std::size_t length) {
-  shape_vowels(working, length, 'u', kUForms, kUForms, kNone);
-  return length;
+  return shape_vowels(working, length, 'u', kUForms, kUForms, kNone);
 }
 
 }  // namespace scribora
