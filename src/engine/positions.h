@@ -155,12 +155,12 @@ struct Reach {
 // Calls `visit(position)`, in order, for the positions of the working string of
 // `length` `symbols`, held by a `PaddedLine`, that `marks(at)` marks. `marks(at)`
 // gives bit i for position at + i, i < 16, and reads as far around them as `reach`
-// says, at most `kPaddingBefore` symbols behind and `kPadding - kBlockSize` ahead: before the start
-// it reads the zero byte, past the terminator whatever the passes left there, so a
-// visit tests its rule again wherever the reads pass the end. `visit` returns the first
-// position it has not dealt with, and the marks before it are passed over. The marks
-// of a block of 64 positions are taken when the visits reach it, so they see what the
-// visits before it wrote.
+// says, at most `kPaddingBefore` symbols behind and `kPadding - kBlockSize` ahead.
+// Before the start it reads the zero byte, past the terminator whatever the passes
+// left there, so a visit tests its rule again wherever the reads pass the end. `visit` returns the
+// first position it has not dealt with, and the marks before it are passed over. The marks of a
+// block of 64 positions are taken when the visits reach it, so they see what the visits before it
+// wrote.
 template <Reach reach, class Marks, class Visit>
 void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit) {
   static_assert(reach.behind <= kPaddingBefore && kBlockSize + reach.ahead <= kPadding);
@@ -179,21 +179,9 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
   }
 }
 
-// Candidates for a pass that may change any position.
-struct EveryPosition {
-  static constexpr Reach kReach{0, 0};
-  static unsigned marks(const char*) { return 0xFFFF; }
-};
-
-// Candidates for a pass that changes only members of `set`.
-template <const SymbolSet& set>
-struct MembersOf {
-  static constexpr Reach kReach{0, 0};
-  static unsigned marks(const char* at) { return members_of(set, load(at)); }
-};
-
 // Candidates for a pass that changes only a symbol that comes back `distance` places
-// later. The terminator is never such a symbol, so nothing past the end is marked.
+// later. Near the end of the line the symbol compared may lie past the terminator, so
+// the visit tests its rule there again.
 template <std::size_t distance>
 struct ComingBack {
   static constexpr Reach kReach{0, distance};

@@ -73,7 +73,7 @@ inline void copy_symbols(char* to, const char* from, std::size_t count, const ch
 // ever looked at again. Every edit writes at most two symbols for each symbol it
 // consumes, so the result is at most twice as long; the caller's buffer must have
 // that room.
-template <auto edit_at, class Candidates = EveryPosition>
+template <auto edit_at, class Candidates>
 std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
 
