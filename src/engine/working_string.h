@@ -51,17 +51,13 @@ constexpr Edit expand(char first, char second) {
 // at a time, and an edit writes both of its inserted symbols whatever their count.
 inline constexpr std::size_t kCopySlack = 16;
 
-// Copies the `count` symbols from `from` to `to`. Where `from_end` lies sixteen or
-// more symbols past the run, it copies sixteen at a time and may write up to fifteen
-// symbols more after the run; the runs between two changes are mostly short, and this
-// spends no branch on how short.
-inline void copy_symbols(char* to, const char* from, std::size_t count, const char* from_end) {
-  if (from + count + 16 <= from_end) {
-    for (std::size_t i = 0; i < count; i += 16)
-      std::memcpy(to + i, from + i, 16);
-    return;
-  }
-  std::memcpy(to, from, count);
+// Copies the `count` symbols from `from` to `to`, sixteen at a time, so it may read
+// and write up to fifteen symbols more after the run: a run of a `PaddedLine` has
+// that much to read after it. The runs between two changes are mostly short, and
+// this spends no branch on how short.
+inline void copy_symbols(char* to, const char* from, std::size_t count) {
+  for (std::size_t i = 0; i < count; i += 16)
+    std::memcpy(to + i, from + i, 16);
 }
 
 // Applies `edit_at(working, length, p)` at every position p of the working string of
@@ -71,8 +67,8 @@ inline void copy_symbols(char* to, const char* from, std::size_t count, const ch
 // is compiled, so each pass gets a scan of its own. The scan goes on after the
 // symbols an edit removes (or after p when it removes none), so no removed symbol is
 // ever looked at again. Every edit writes at most two symbols for each symbol it
-// consumes, so the result is at most twice as long; the caller's buffer must have
-// that room.
+// consumes, so the result is at most twice as long; the working string is held by a
+// `PaddedLine`, which has that room.
 template <auto edit_at, class Candidates>
 std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
@@ -100,8 +96,7 @@ std::size_t rebuild(char* working, std::size_t length) {
             scratch = heap.get();
           }
         }
-        copy_symbols(scratch + written, symbols + kept_from, position - kept_from,
-                     symbols + length);
+        copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
         written += position - kept_from;
         scratch[written] = edit.inserted[0];
         scratch[written + 1] = edit.inserted[1];
