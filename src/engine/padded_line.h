@@ -9,9 +9,9 @@
 
 namespace scribora::engine {
 
-// What a pass may read before the start of the working string: the symbol before the
-// first one.
-inline constexpr std::size_t kPaddingBefore = 1;
+// What a pass may read before the start of the working string: as far back as a rule
+// looks from the first symbol.
+inline constexpr std::size_t kPaddingBefore = 4;
 
 // What a pass may read past the terminator of the working string: a block of 64
 // positions and what the tests of its last sixteen read after them.

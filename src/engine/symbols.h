@@ -62,9 +62,11 @@ inline char symbol_at(const char* working, std::size_t length, std::ptrdiff_t po
   return working[position];
 }
 
-// The symbol `distance` places before `position`, or `kNone` before the start.
+// The symbol `distance` places before `position`, or `kNone` before the start. The
+// working string lies in a `PaddedLine`, whose zero bytes before the start are
+// `kNone`, so `distance` may reach that far before the start with no test.
 inline char symbol_before(const char* working, std::size_t position, std::size_t distance) {
-  return position >= distance ? working[position - distance] : kNone;
+  return working[static_cast<std::ptrdiff_t>(position) - static_cast<std::ptrdiff_t>(distance)];
 }
 
 // The symbol after `position`, which holds a symbol; `kNone` (the terminator) when
