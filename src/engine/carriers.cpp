@@ -64,6 +64,14 @@ Edit inner_carrier(const char* working, std::size_t, std::size_t position) {
 
 // Every small letter is a symbol after which no word begins, so only a vowel after
 // some other symbol can take the initial carrier.
+static_assert(
+    [] {
+      for (char letter = 'a'; letter <= 'z'; ++letter) {
+        if (!kWordStart.contains(letter)) return false;
+      }
+      return true;
+    }(),
+    "no word begins after a small letter");
 struct VowelsAfterOtherThanSmallLetters {
   static constexpr engine::Reach kReach{1, 0};
   static unsigned marks(const char* at) {
