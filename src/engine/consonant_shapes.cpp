@@ -1,7 +1,6 @@
 // Consonant and mark shapes: the g, the sch sign, the doubling and repeat marks and
 // the umlaut marker take their final glyph codes by the symbols next to them.
 #include <cstddef>
-#include <cstring>
 
 #include "engine/passes.h"
 #include "engine/shapes.h"

@@ -2,7 +2,6 @@
 // other symbol, is written once and followed by a mark. The marks stay generic ('1'
 // and 'Q') until the consonant shapes give them their forms.
 #include <cstddef>
-#include <cstring>
 
 #include "engine/language.h"
 #include "engine/passes.h"

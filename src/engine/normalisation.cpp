@@ -2,7 +2,6 @@
 // for — small letters, single-byte codes for the sharp s and the typographic
 // punctuation, and every umlaut as the umlaut marker followed by its small byte.
 #include <cstddef>
-#include <cstring>
 
 #include "engine/passes.h"
 #include "engine/positions.h"

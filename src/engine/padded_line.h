@@ -30,9 +30,11 @@ class PaddedLine {
       heap_.reset(new char[size]);
       buffer = heap_.get();
     }
-    std::memset(buffer, 0, size);
+    // The line is copied once, and only the bytes around it are cleared.
     symbols_ = buffer + kPaddingBefore;
+    std::memset(buffer, 0, kPaddingBefore);
     std::memcpy(symbols_, working, length_);
+    std::memset(symbols_ + length_, 0, size - kPaddingBefore - length_);
   }
 
   PaddedLine(const PaddedLine&) = delete;

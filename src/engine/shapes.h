@@ -3,7 +3,6 @@
 #define SCRIBORA_ENGINE_SHAPES_H_
 
 #include <cstddef>
-#include <cstring>
 #include <initializer_list>
 
 #include "engine/positions.h"
@@ -68,8 +67,8 @@ bool any_matches(const Pattern (&patterns)[kRows], At at) {
 }
 
 // Calls `shape(position)` for every position of the working string of `length`
-// symbols that holds `symbol`, left to right. A pass's tables never hold what the pass writes, so a
-// rewrite at one position changes nothing another position sees.
+// symbols that holds `symbol`, left to right. A pass's tables never hold what the
+// pass writes, so a rewrite at one position changes nothing another position sees.
 template <class Shape>
 void for_each_symbol(char* working, std::size_t length, char symbol, Shape shape) {
   const Sixteen pattern = every_byte(symbol);

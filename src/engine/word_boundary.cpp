@@ -1,7 +1,6 @@
 // Word-boundary adjustments, the last two passes: a space before 'r' and the
 // and-sign take their final codes by what stands next to them.
 #include <cstddef>
-#include <cstring>
 
 #include "engine/passes.h"
 #include "engine/positions.h"
