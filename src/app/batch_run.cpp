@@ -2,20 +2,21 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <memory>
+#include <new>
 #include <string>
 
 #include "app/console.h"
-#include "engine/language.h"
-#include "engine/translation.h"
+#include "app/files.h"
+#include "app/text_input.h"
+#include "app/transcription.h"
 
 namespace scribora {
 namespace {
 
-// The count handed to the line read: a line arrives with at most 999,999 bytes.
-constexpr int kLineReadCount = 1000000;
-// Most bytes a line may have before translation, its line feed included.
+// The longest piece of a line the run reads at once: a longer line is stopped by the
+// per-line limit at its first piece.
+constexpr std::size_t kLongestPiece = 999999;
+// Most characters a line may have before translation, its line feed included.
 constexpr std::int32_t kPerLineLimit = 10000;
 // Most characters the output text may hold.
 constexpr std::int32_t kOutputCapacity = 1000000;
@@ -38,6 +39,13 @@ std::string format(const char* pattern, Values... values) {
   return text;
 }
 
+// How a file is named in the two success lines: with its encoding unless it is the
+// Windows-1252 the program has always read.
+std::string named(const char* file, Encoding encoding) {
+  if (encoding == Encoding::kWindows1252) return file;
+  return format("%s (%s)", file, encoding_name(encoding));
+}
+
 // Shows a limit stop: the warning, the pause, a cleared console that no longer
 // shows the banner, and the warning again.
 void report_limit_stop(std::FILE* console, const std::string& warning, std::int32_t line_number) {
@@ -49,70 +57,99 @@ void report_limit_stop(std::FILE* console, const std::string& warning, std::int3
   std::fprintf(console, "Translated till line %d:\n\n", line_number - 1);
 }
 
-// The counters of the run.
-struct Reading {
-  std::int32_t input_characters = 0;
-  std::int32_t output_length = 0;
-  bool limit_stop = false;
-  std::int64_t end_reading = 0;
-};
-
-// The line loop: reads `input` into `line`, transcribes each line and appends it to
-// `output` until the end of the file or a limit stops it. False on a read error.
-bool transcribe_lines(std::FILE* input, std::FILE* console, char* line, char* output,
-                      Reading& reading) {
-  std::int32_t line_number = 1;
-  while (console::read_line(line, kLineReadCount, input)) {
-    std::int32_t line_length = static_cast<std::int32_t>(std::strlen(line));
-    if (line_length > kPerLineLimit) {
-      reading.end_reading = console::milliseconds();
-      reading.limit_stop = true;
-      const std::string warning = format(
-          "WARNING:\n%d character(s) too much (before translation) in line %d.\n"
-          "Maximum amount of characters allowed for one line: 10'000 (before translation)\n\n\n",
-          line_length - kPerLineLimit, line_number);
-      report_limit_stop(console, warning, line_number);
-      return true;
-    }
-
-    if (line_length > 1) {
-      translation(line);
-    } else {
-      short_pipeline(line);
-    }
-    reading.input_characters += line_length;
-    const std::int32_t remaining_capacity = kOutputCapacity - reading.output_length;
-    line_length = static_cast<std::int32_t>(std::strlen(line));
-
-    if (line_length > remaining_capacity) {
-      reading.end_reading = console::milliseconds();
-      reading.limit_stop = true;
-      const std::string warning = format(
-          "WARNING:\nMaximum amount of total characters reached on line %d:\n"
-          "%d character(s) too much (after translation) in line %d.\n\n"
-          "Maximum amount of characters allowed for this line: %d (after translation)\n\n\n",
-          line_number, line_length - remaining_capacity, line_number, remaining_capacity);
-      report_limit_stop(console, warning, line_number);
-      return true;
-    }
-
-    std::memcpy(output + reading.output_length, line, static_cast<std::size_t>(line_length) + 1);
-    reading.output_length += line_length;
-    ++line_number;
+// The reading of the text: the line loop, its counters and the output text.
+class Reading {
+ public:
+  Reading(std::FILE* console, Language language) : console_(console), batch_(language) {
+    // The buffers of the run are taken up front.
+    output_.reserve(kOutputCapacity + 1);
+    batch_.reserve(kBatchSymbols);
   }
-  return !std::ferror(input);
-}
 
-// Writes the whole output text; false when the file could not be opened, written or closed.
-bool write_output(const char* name, const char* output, std::int32_t output_length) {
-  std::FILE* file = console::open_text(name, "w");
-  if (file == nullptr) return false;
-  const std::size_t length = static_cast<std::size_t>(output_length);
-  const bool written = std::fwrite(output, 1, length, file) == length;
-  const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-  const bool closed = std::fclose(file) == 0;
-  return written && flushed && closed;
-}
+  // Transcribes the lines of `input` until its end or a limit stop. False on a read failure.
+  bool read(TextInput& input) {
+    while (const std::optional<TextLine> line = input.next_line(kLongestPiece)) {
+      const auto length = static_cast<std::int32_t>(line->symbols.size());
+      if (length > kPerLineLimit) {
+        if (transcribe_batch()) stop_before_translation(length);
+        return true;
+      }
+      // Lines are gathered while their transcription, at most twice as long, fits the
+      // output text for sure; a line alone is checked against what is left.
+      const std::size_t after = batch_.symbol_count() + line->symbols.size();
+      if (batch_.line_count() > 0 && 2 * after > std::min(2 * kBatchSymbols, remaining())) {
+        if (!transcribe_batch()) return true;
+      }
+      batch_.add(*line);
+    }
+    if (input.failed()) return false;
+    transcribe_batch();
+    return true;
+  }
+
+  std::int32_t input_characters() const { return input_characters_; }
+  std::int32_t output_length() const { return static_cast<std::int32_t>(output_.size()); }
+  bool limit_stop() const { return limit_stop_; }
+  std::int64_t end_reading() const { return end_reading_; }
+  TextLine output() const { return TextLine{output_, output_kept_}; }
+
+ private:
+  std::size_t remaining() const { return kOutputCapacity - output_.size(); }
+
+  // Transcribes the lines gathered and appends them to the output text; false when
+  // the capacity stopped the reading at the one line of the batch.
+  bool transcribe_batch() {
+    if (batch_.line_count() == 0) return true;
+    const std::size_t lines = batch_.line_count();
+    input_characters_ += static_cast<std::int32_t>(batch_.symbol_count());
+    const TextLine transcribed = batch_.transcribe();
+    if (transcribed.symbols.size() > remaining()) {
+      stop_after_translation(static_cast<std::int32_t>(transcribed.symbols.size()));
+      return false;
+    }
+    output_.append(transcribed.symbols);
+    output_kept_.append(transcribed.kept);
+    line_number_ += static_cast<std::int32_t>(lines);
+    return true;
+  }
+
+  void stop_before_translation(std::int32_t length) {
+    stop();
+    report_limit_stop(
+        console_,
+        format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
+               "Maximum amount of characters allowed for one line: 10'000 (before "
+               "translation)\n\n\n",
+               length - kPerLineLimit, line_number_),
+        line_number_);
+  }
+
+  void stop_after_translation(std::int32_t length) {
+    stop();
+    const auto allowed = static_cast<std::int32_t>(remaining());
+    report_limit_stop(
+        console_,
+        format("WARNING:\nMaximum amount of total characters reached on line %d:\n"
+               "%d character(s) too much (after translation) in line %d.\n\n"
+               "Maximum amount of characters allowed for this line: %d (after translation)\n\n\n",
+               line_number_, length - allowed, line_number_, allowed),
+        line_number_);
+  }
+
+  void stop() {
+    end_reading_ = console::milliseconds();
+    limit_stop_ = true;
+  }
+
+  std::FILE* console_;
+  LineBatch batch_;
+  std::string output_;
+  std::u32string output_kept_;
+  std::int32_t line_number_ = 1;
+  std::int32_t input_characters_ = 0;
+  bool limit_stop_ = false;
+  std::int64_t end_reading_ = 0;
+};
 
 int fail(std::FILE* console, const std::string& message) {
   std::fputs(message.c_str(), console);
@@ -120,50 +157,66 @@ int fail(std::FILE* console, const std::string& message) {
   return kFailure;
 }
 
-}  // namespace
-
-int run_batch(const BatchFiles& files, std::FILE* console) {
-  console::clear(console);
-  const std::int64_t start_reading = console::milliseconds();
-  put_line(console, format("SCRIBORA | Version 1.0 | %s\n", kLanguageName).c_str());
-  put_line(console, "Translating...\n");
-
-  std::FILE* input = console::open_text(files.input, "r");
-  if (input == nullptr) {
-    return fail(console,
-                format("Could not open/find %s. Please name your inputfile \"input.txt\".\n\n",
-                       files.input));
+// The run from the opening of the input on.
+int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings& settings,
+                     std::int64_t start_reading) {
+  Reading reading(console, settings.language);
+  Encoding encoding;
+  bool byte_order_mark;
+  {
+    files::InputFile input_file;
+    if (!input_file.open(files.input)) {
+      return fail(console,
+                  format("Could not open/find %s. Please name your inputfile \"input.txt\".\n\n",
+                         files.input));
+    }
+    TextInput input(input_file, settings.encoding);
+    // A read error must not pass for the end of the file: the text would be cut short.
+    if (!input.start() || !reading.read(input)) {
+      return fail(console, format("Could not read \"%s\"\n\n", files.input));
+    }
+    encoding = input.encoding();
+    byte_order_mark = input.has_byte_order_mark();
   }
-
-  // Both buffers live for the whole run. The working string can grow to twice a
-  // line of the per-line limit, far inside the line buffer.
-  const std::unique_ptr<char[]> line(new char[kLineReadCount]);
-  const std::unique_ptr<char[]> output(new char[kOutputCapacity + 1]);
-  output[0] = '\0';
-
-  Reading reading;
-  const bool read_to_the_end = transcribe_lines(input, console, line.get(), output.get(), reading);
-  std::fclose(input);
-  // A read error must not pass for the end of the file: the text would be cut short.
-  if (!read_to_the_end) return fail(console, format("Could not read \"%s\"\n\n", files.input));
   std::fprintf(console, "Translating %d character(s) from %s was successful.\n",
-               reading.input_characters, files.input);
+               reading.input_characters(), named(files.input, encoding).c_str());
 
-  if (!write_output(files.output, output.get(), reading.output_length)) {
+  files::OutputFile output_file;
+  if (!output_file.open(files.output) ||
+      !TextOutput(output_file, encoding, byte_order_mark).write(reading.output()) ||
+      !output_file.commit()) {
     return fail(console, format("Could not write \"%s\"\n\n", files.output));
   }
-  std::fprintf(console, "Writing %d character(s) to %s was successful.\n\n", reading.output_length,
-               files.output);
+  std::fprintf(console, "Writing %d character(s) to %s was successful.\n\n",
+               reading.output_length(), named(files.output, encoding).c_str());
 
-  if (!reading.limit_stop) reading.end_reading = console::milliseconds();
-  std::fprintf(console, "Length of old string: %d\n", reading.input_characters);
-  std::fprintf(console, "Length of new string: %d\n", reading.output_length);
+  const std::int64_t end_reading =
+      reading.limit_stop() ? reading.end_reading() : console::milliseconds();
+  std::fprintf(console, "Length of old string: %d\n", reading.input_characters());
+  std::fprintf(console, "Length of new string: %d\n", reading.output_length());
   std::fprintf(console, "Amount of new character(s): %d\n\n",
-               reading.output_length - reading.input_characters);
-  const double seconds = static_cast<double>(reading.end_reading - start_reading) / kTicksPerSecond;
+               reading.output_length() - reading.input_characters());
+  const double seconds = static_cast<double>(end_reading - start_reading) / kTicksPerSecond;
   std::fprintf(console, "Translated in %.3f seconds.\n\n\n", seconds);
   console::pause(console);
   return kSuccess;
+}
+
+}  // namespace
+
+int run_batch(const BatchFiles& files, std::FILE* console, const Settings& settings) {
+  console::clear(console);
+  const std::int64_t start_reading = console::milliseconds();
+  put_line(console, format("SCRIBORA | Version %s | %s\n", SCRIBORA_VERSION,
+                           language_name(settings.language))
+                        .c_str());
+  put_line(console, "Translating...\n");
+  try {
+    return transcribe_files(files, console, settings, start_reading);
+  } catch (const std::bad_alloc&) {
+    // Nothing was written: the output is replaced only once the whole text is in.
+    return fail(console, format("Not enough memory to translate \"%s\"\n\n", files.input));
+  }
 }
 
 }  // namespace scribora

@@ -1,9 +1,11 @@
-// The batch run: the whole life of the program, from the cleared console to the
-// final pause. It is the only part that touches files and the console.
+// The console run: the whole life of the program without operands, from the cleared
+// console to the final pause.
 #ifndef SCRIBORA_APP_BATCH_RUN_H_
 #define SCRIBORA_APP_BATCH_RUN_H_
 
 #include <cstdio>
+
+#include "app/settings.h"
 
 namespace scribora {
 
@@ -18,8 +20,9 @@ inline constexpr BatchFiles kBatchFiles{"input.txt", "output.txt"};
 
 // Transcribes `files.input` line by line into `files.output`, reporting on `console`,
 // and returns the exit status: 0 when the output was written, also after a limit
-// stopped the reading; 1 when a file could not be opened, read or written.
-int run_batch(const BatchFiles& files, std::FILE* console);
+// stopped the reading; 1 when a file could not be opened, read or written, or memory
+// ran out. The output is replaced whole or not at all.
+int run_batch(const BatchFiles& files, std::FILE* console, const Settings& settings = {});
 
 }  // namespace scribora
 

@@ -1,6 +1,6 @@
-// The small platform layer under the batch run: clearing the console, the pause,
-// the clock and the line read of text files. Everything that differs between
-// Windows and other systems lives behind these functions.
+// The small platform layer under the console run: clearing the console, the pause
+// and the clock. Everything of the console that differs between Windows and other
+// systems lives behind these functions.
 #ifndef SCRIBORA_APP_CONSOLE_H_
 #define SCRIBORA_APP_CONSOLE_H_
 
@@ -10,8 +10,11 @@
 namespace scribora::console {
 
 // Makes sure standard input, output and error are open, so that a file the run
-// opens never takes their place, and that a console that went away ends no run.
+// opens never takes their place.
 void guard_standard_streams();
+
+// Makes sure that a console that went away ends no run before its output is written.
+void outlive_the_console();
 
 // Clears the console that `out` shows, after writing out what is pending there.
 void clear(std::FILE* out);
@@ -22,16 +25,6 @@ void pause(std::FILE* out);
 
 // A reading of a monotonic clock in milliseconds.
 std::int64_t milliseconds();
-
-// Opens `name` as a text file for reading ("r") or writing ("w"); null on failure.
-std::FILE* open_text(const char* name, const char* mode);
-
-// Reads one line as the text-mode line read does: the bytes up to and including the
-// next line feed, up to the end of the file, or the first `count` - 1 bytes,
-// whichever ends first, followed by a terminator. A carriage return before a line
-// feed is read as part of the line end, which is one byte. Returns false when it
-// delivers nothing, at the end of the file or on a read error.
-bool read_line(char* buffer, int count, std::FILE* file);
 
 }  // namespace scribora::console
 

@@ -68,7 +68,10 @@ void guard_standard_streams() {
       open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     }
   }
-  // A console pipe whose reader has gone must not end the run before output.txt is written.
+}
+
+// A console pipe whose reader has gone must not end the run before output.txt is written.
+void outlive_the_console() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -86,32 +89,6 @@ void pause(std::FILE* out) {
   if (isatty(STDIN_FILENO)) wait_for_key();
   std::fputs("\n", out);
   std::fflush(out);
-}
-
-bool read_line(char* buffer, int count, std::FILE* file) {
-  if (count <= 0) return false;
-  int stored = 0;
-  bool delivered = false;
-  flockfile(file);
-  while (stored < count - 1) {
-    int byte = getc_unlocked(file);
-    if (byte == EOF) break;
-    delivered = true;
-    if (byte == '\r') {
-      const int next = getc_unlocked(file);
-      if (next == '\n') {
-        byte = '\n';
-      } else if (next != EOF) {
-        ungetc(next, file);
-      }
-    }
-    buffer[stored++] = static_cast<char>(byte);
-    if (byte == '\n') break;
-  }
-  funlockfile(file);
-  buffer[stored] = '\0';
-  // Like the line read of the C library: a read error delivers nothing.
-  return delivered && !std::ferror(file);
 }
 
 }  // namespace scribora::console

@@ -27,6 +27,7 @@ bool input_is_console() {
 // reserved even when the process got no handle for them, so no file the run
 // opens can take their place, and a vanished console raises no signal.
 void guard_standard_streams() {}
+void outlive_the_console() {}
 
 void clear(std::FILE* out) {
   std::fflush(out);
@@ -44,11 +45,6 @@ void pause(std::FILE* out) {
   std::fputs(kPausePrompt, out);
   std::fputs("\n", out);
   std::fflush(out);
-}
-
-// Text mode has already made each line end one line feed.
-bool read_line(char* buffer, int count, std::FILE* file) {
-  return std::fgets(buffer, count, file) != nullptr;
 }
 
 }  // namespace scribora::console

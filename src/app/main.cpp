@@ -1,11 +1,55 @@
-// SCRIBORA: transcribes "input.txt" into the glyph codes of the script font in
-// "output.txt". Arguments and the environment are ignored.
+// SCRIBORA: transcribes German text into the glyph codes of the script font. Without
+// operands it reads "input.txt" and writes "output.txt", reporting on the console;
+// with operands it is a filter.
 #include <cstdio>
+#include <string>
 
 #include "app/batch_run.h"
+#include "app/command_line.h"
 #include "app/console.h"
+#include "app/filter.h"
 
-int main() {
+namespace {
+
+// The program that is started by a double click to use the English rules has them
+// as its default.
+#if defined(SCRIBORA_DEFAULT_ENGLISH) && SCRIBORA_DEFAULT_ENGLISH
+constexpr scribora::Language kDefaultLanguage = scribora::Language::kEnglish;
+#else
+constexpr scribora::Language kDefaultLanguage = scribora::kBuiltLanguage;
+#endif
+
+constexpr int kUsageStatus = 2;
+
+// The usage and the version go to standard output, whose write must not fail unseen.
+int print(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return 0;
+  std::perror("scribora: standard output");
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using scribora::CommandLine;
   scribora::console::guard_standard_streams();
-  return scribora::run_batch(scribora::kBatchFiles, stdout);
+  scribora::Settings defaults;
+  defaults.language = kDefaultLanguage;
+  const CommandLine command = scribora::parse_command_line(argc, argv, defaults);
+  switch (command.action) {
+    case CommandLine::Action::kConsoleRun:
+      scribora::console::outlive_the_console();
+      return scribora::run_batch(scribora::kBatchFiles, stdout, command.settings);
+    case CommandLine::Action::kFilter:
+      return scribora::run_filter(command.input, command.output, command.settings);
+    case CommandLine::Action::kHelp:
+      return print(scribora::usage(kDefaultLanguage));
+    case CommandLine::Action::kVersion:
+      return print(scribora::version());
+    case CommandLine::Action::kUsageError:
+      std::fprintf(stderr, "scribora: %s\nTry 'scribora --help'.\n", command.error.c_str());
+      return kUsageStatus;
+  }
+  return kUsageStatus;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,8 +53,12 @@ struct ChildStreams {
 
 // Runs in the child between fork and exec, so it only makes system calls.
 [[noreturn]] void exec_child(const char* work, const ChildStreams& streams, char* const* argv,
-                             char* const* envp) {
+                             char* const* envp, unsigned long long address_space_limit) {
   if (chdir(work) != 0) _exit(126);
+  if (address_space_limit != 0) {
+    const rlimit limit{address_space_limit, address_space_limit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+  }
   const int targets[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   const int sources[] = {streams.input, streams.console, streams.errors};
   for (int i = 0; i < 3; ++i) {
@@ -115,12 +120,21 @@ void ProgramFolder::write(const std::string& name, const std::string& bytes) con
 }
 
 RunResult ProgramFolder::run(const RunOptions& options) const {
+  // A child that stops reading its piped input must fail the feeding, not end the tests.
+  signal(SIGPIPE, SIG_IGN);
   const fs::path console_path = root_ / "console.txt";
   const fs::path errors_path = root_ / "errors.txt";
   const int write_new = O_WRONLY | O_CREAT | O_TRUNC;
 
   ChildStreams streams;
+  int pipe_to_child = -1;
   if (options.input == Input::kDevNull) streams.input = open_or_fail("/dev/null", O_RDONLY);
+  if (options.input == Input::kPipe) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) fail_with_errno("pipe2");
+    streams.input = ends[0];
+    pipe_to_child = ends[1];
+  }
   switch (options.console) {
     case Console::kCaptured:
       streams.console = open_or_fail(console_path, write_new);
@@ -150,11 +164,31 @@ RunResult ProgramFolder::run(const RunOptions& options) const {
   RunResult result;
   const pid_t child = fork();
   if (child < 0) fail_with_errno("fork");
-  if (child == 0) exec_child(work_.c_str(), streams, argv.data(), child_environment);
+  if (child == 0) {
+    exec_child(work_.c_str(), streams, argv.data(), child_environment,
+               options.address_space_limit);
+  }
   for (const int descriptor : {streams.input, streams.console, streams.errors}) {
     if (descriptor >= 0) close(descriptor);
   }
+  // The pipe is fed while the child reads it, so that a text larger than the pipe
+  // holds gets through; a child that stops reading ends the feeding.
+  std::thread feeder;
+  if (pipe_to_child >= 0) {
+    feeder = std::thread([pipe_to_child, &options] {
+      std::size_t written = 0;
+      while (written < options.piped_input.size()) {
+        const ssize_t count = ::write(pipe_to_child, options.piped_input.data() + written,
+                                      options.piped_input.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        written += static_cast<std::size_t>(count);
+      }
+      close(pipe_to_child);
+    });
+  }
   wait_for(child, result);
+  if (feeder.joinable()) feeder.join();
 
   if (options.console == Console::kCaptured) result.console = read_bytes(console_path);
   result.errors = read_bytes(errors_path);

@@ -10,8 +10,9 @@
 
 namespace scribora::system_test {
 
-// What standard input is while the program runs.
-enum class Input { kDevNull, kClosed };
+// What standard input is while the program runs: /dev/null, closed, or a pipe that
+// delivers `RunOptions::piped_input` and then its end.
+enum class Input { kDevNull, kClosed, kPipe };
 
 // Where standard output goes while the program runs. Only kCaptured keeps the console text.
 enum class Console { kCaptured, kClosed, kDevFull, kBrokenPipe };
@@ -20,6 +21,9 @@ struct RunOptions {
   Input input = Input::kDevNull;
   Console console = Console::kCaptured;
   std::vector<std::string> arguments;  // after the program name
+  std::string piped_input;             // with Input::kPipe
+  // A limit of the run's address space in bytes, none when 0.
+  unsigned long long address_space_limit = 0;
   // The environment of the run; the test process's own when absent.
   std::optional<std::vector<std::string>> environment;
 };

@@ -10,177 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "console_report.h"
 #include "program_run.h"
 
 namespace scribora::system_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------
-// Bytes that pass through unchanged
-// ---------------------------------------------------------------------------
-
-// The full stop is a byte that no pass rewrites, so a line of full stops comes out
-// as it went in, and its length sets exactly how much of a limit it takes.
-std::string dots(std::size_t count) {
-  return std::string(count, '.');
-}
-
-// `count` lines of `length` full stops, each with its line feed.
-std::string dot_lines(std::size_t count, std::size_t length) {
-  std::string lines;
-  lines.reserve(count * (length + 1));
-  for (std::size_t i = 0; i < count; ++i)
-    lines += dots(length) + '\n';
-  return lines;
-}
-
-// ---------------------------------------------------------------------------
-// The console report, built from the program's messages
-// ---------------------------------------------------------------------------
-
-// The elapsed time varies from run to run; the report is compared with this in its place.
-const std::string kTimePlaceholder = "<seconds>";
-const std::string kPausePrompt = "Press any key to continue . . . \n";
-
-template <class... Values>
-std::string format(const char* pattern, Values... values) {
-  const int size = std::snprintf(nullptr, 0, pattern, values...);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  std::snprintf(text.data(), text.size() + 1, pattern, values...);
-  return text;
-}
-
-bool german_build() {
-  return std::string(SCRIBORA_BANNER_LANGUAGE) == "German";
-}
-
-// The banner and the progress line, each followed by an empty line.
-std::string start() {
-  return std::string("SCRIBORA | Version 1.0 | ") + SCRIBORA_BANNER_LANGUAGE + "\n\n" +
-         "Translating...\n\n";
-}
-
-std::string read_success(int input_characters) {
-  return format("Translating %d character(s) from input.txt was successful.\n", input_characters);
-}
-
-// From the read report to the final pause, after output.txt was written.
-std::string report(int input_characters, int output_length) {
-  return read_success(input_characters) +
-         format("Writing %d character(s) to output.txt was successful.\n\n", output_length) +
-         format("Length of old string: %d\n", input_characters) +
-         format("Length of new string: %d\n", output_length) +
-         format("Amount of new character(s): %d\n\n", output_length - input_characters) +
-         "Translated in " + kTimePlaceholder + " seconds.\n\n\n" + kPausePrompt;
-}
-
-std::string before_translation_warning(int excess, int line_number) {
-  return format(
-      "WARNING:\n%d character(s) too much (before translation) in line %d.\n"
-      "Maximum amount of characters allowed for one line: 10'000 (before translation)\n\n\n",
-      excess, line_number);
-}
-
-std::string after_translation_warning(int line_number, int excess, int allowed) {
-  return format(
-      "WARNING:\nMaximum amount of total characters reached on line %d:\n"
-      "%d character(s) too much (after translation) in line %d.\n\n"
-      "Maximum amount of characters allowed for this line: %d (after translation)\n\n\n",
-      line_number, excess, line_number, allowed);
-}
-
-// The warning, the pause, the cleared console (which writes nothing when standard output
-// is no terminal), the progress line, the warning again and the lines appended.
-std::string limit_stop(const std::string& warning, int line_number) {
-  return warning + kPausePrompt + "Translating...\n\n" + warning +
-         format("Translated till line %d:\n\n", line_number - 1);
-}
-
-// The console text with the elapsed time, when it has the form of one, replaced by the
-// placeholder; any other form stays and makes the comparison fail.
-std::string without_time(const std::string& console) {
-  const std::string before = "Translated in ";
-  const std::string after = " seconds.\n";
-  std::string result = console;
-  for (std::size_t at = result.find(before); at != std::string::npos;
-       at = result.find(before, at + 1)) {
-    // Digits, a point and three digits.
-    const std::size_t from = at + before.size();
-    std::size_t end = from;
-    while (end < result.size() && std::isdigit(static_cast<unsigned char>(result[end])))
-      ++end;
-    const bool whole_number = end > from;
-    const bool three_decimals = end + 4 <= result.size() && result[end] == '.' &&
-                                std::isdigit(static_cast<unsigned char>(result[end + 1])) &&
-                                std::isdigit(static_cast<unsigned char>(result[end + 2])) &&
-                                std::isdigit(static_cast<unsigned char>(result[end + 3]));
-    if (whole_number && three_decimals && result.compare(end + 4, after.size(), after) == 0)
-      result.replace(from, end + 4 - from, kTimePlaceholder);
-  }
-  return result;
-}
-
-// ---------------------------------------------------------------------------
-// Comparing bytes
-// ---------------------------------------------------------------------------
-
-std::string escaped(const std::string& bytes) {
-  std::string text;
-  for (const char byte : bytes) {
-    const unsigned char code = static_cast<unsigned char>(byte);
-    if (byte == '\n') {
-      text += "\\n";
-    } else if (byte == '\\' || byte == '"') {
-      text += std::string("\\") + byte;
-    } else if (code < 0x20 || code >= 0x7F) {
-      text += format("\\x%02X", code);
-    } else {
-      text += byte;
-    }
-  }
-  return text;
-}
-
-// Equal bytes, or where they first differ; short texts are shown whole.
-testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
-  if (actual == expected) return testing::AssertionSuccess();
-  constexpr std::size_t kShownWhole = 2000;
-  constexpr std::size_t kContext = 40;
-  std::size_t first = 0;
-  while (first < actual.size() && first < expected.size() && actual[first] == expected[first]) {
-    ++first;
-  }
-  auto failure = testing::AssertionFailure();
-  failure << "sizes " << actual.size() << " (actual) and " << expected.size()
-          << " (expected), first difference at byte " << first << "\n";
-  if (actual.size() <= kShownWhole && expected.size() <= kShownWhole) {
-    return failure << "  actual:   \"" << escaped(actual) << "\"\n"
-                   << "  expected: \"" << escaped(expected) << "\"";
-  }
-  const std::size_t from = first > kContext ? first - kContext : 0;
-  return failure << "  actual:   \"" << escaped(actual.substr(from, 2 * kContext)) << "\"\n"
-                 << "  expected: \"" << escaped(expected.substr(from, 2 * kContext)) << "\"";
-}
-
-void expect_ended(const RunResult& run, int exit_status) {
-  EXPECT_FALSE(run.hung) << "the run did not end";
-  ASSERT_TRUE(run.exited) << "a signal ended the run";
-  EXPECT_EQ(run.exit_status, exit_status);
-  EXPECT_TRUE(same_bytes(run.errors, "")) << "standard error";
-}
-
-// Exit status, the whole console text and output.txt (absent when nullopt).
-void expect_run(const RunResult& run, int exit_status, const std::string& console,
-                const std::optional<std::string>& output) {
-  expect_ended(run, exit_status);
-  EXPECT_TRUE(same_bytes(without_time(run.console), console)) << "console";
-  ASSERT_EQ(run.output.has_value(), output.has_value()) << "output.txt present";
-  if (output) {
-    EXPECT_TRUE(same_bytes(*run.output, *output)) << "output.txt";
-  }
-}
 
 // ---------------------------------------------------------------------------
 // A normal run
@@ -235,12 +71,11 @@ TEST(NormalRun, EmptyInputGivesAnEmptyOutputFile) {
   expect_run(folder.run(), 0, start() + report(0, 0), std::string());
 }
 
-TEST(NormalRun, ArgumentsAndEnvironmentAreIgnored) {
+TEST(NormalRun, EnvironmentIsIgnored) {
   const Text text = known_lines();
   ProgramFolder folder;
   folder.write("input.txt", text.input);
   RunOptions options;
-  options.arguments = {"other.txt", "--help", "-l", "English"};
   options.environment = std::vector<std::string>{"LANG=en_US.UTF-8", "LC_ALL=C",
                                                  "SCRIBORA_LANGUAGE=English", "TERM=xterm"};
   expect_run(folder.run(options), 0, normal_run(text), text.output);
@@ -421,6 +256,47 @@ TEST(FileErrors, OutputThatCannotBeWritten) {
         start() + error.console_before_error + "Could not write \"output.txt\"\n\n" + kPausePrompt,
         std::nullopt);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Too little memory
+// ---------------------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under every limit of the address space the run either does its work or says that
+// memory ran out, with status 1 and output.txt untouched; it never aborts. Some limit
+// between the one the program needs to start and the one its buffers need must give
+// the message.
+TEST(Memory, TooLittleMemoryIsReportedAndLosesNothing) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs far more address space";
+  const Text text = known_lines();
+  const std::string message =
+      start() + "Not enough memory to translate \"input.txt\"\n\n" + kPausePrompt;
+  int reported = 0;
+  for (unsigned long long megabytes = 1; megabytes <= 64; ++megabytes) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MiB of address space");
+    ProgramFolder folder;
+    folder.write("input.txt", text.input);
+    folder.write("output.txt", kEarlierOutput);
+    RunOptions options;
+    options.address_space_limit = megabytes << 20;
+    const RunResult run = folder.run(options);
+    ASSERT_TRUE(run.exited) << "a signal ended the run";
+    // Too little to load the program at all: the system refuses to start it.
+    if (run.exit_status == 127 || run.exit_status == 126 || run.console.empty()) continue;
+    if (run.exit_status == 1) {
+      expect_run(run, 1, message, kEarlierOutput);
+      ++reported;
+    } else {
+      expect_run(run, 0, normal_run(text), text.output);
+    }
+  }
+  EXPECT_GT(reported, 0) << "no limit made the run short of memory";
 }
 
 // ---------------------------------------------------------------------------

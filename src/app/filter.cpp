@@ -1,0 +1,76 @@
+#include "app/filter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "app/files.h"
+#include "app/text_input.h"
+#include "app/transcription.h"
+
+namespace scribora {
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kSuccess = 0;
+
+bool is_standard_stream(const char* name) {
+  return std::strcmp(name, "-") == 0;
+}
+
+int report(const char* name, const std::string& reason) {
+  std::fprintf(stderr, "scribora: %s: %s\n", name, reason.c_str());
+  return kFailure;
+}
+
+int transcribe(const char* input_name, const char* output_name, const Settings& settings) {
+  const char* const input_shown = is_standard_stream(input_name) ? "standard input" : input_name;
+  const char* const output_shown =
+      is_standard_stream(output_name) ? "standard output" : output_name;
+
+  files::InputFile input_file;
+  if (is_standard_stream(input_name)) {
+    input_file.use_standard_input();
+  } else if (!input_file.open(input_name)) {
+    return report(input_shown, input_file.error());
+  }
+  files::OutputFile output_file;
+  if (is_standard_stream(output_name)) {
+    output_file.use_standard_output();
+  } else if (!output_file.open(output_name)) {
+    return report(output_shown, output_file.error());
+  }
+
+  TextInput input(input_file, settings.encoding);
+  if (!input.start()) return report(input_shown, input_file.error());
+  TextOutput output(output_file, input.encoding(), input.has_byte_order_mark());
+  LineBatch batch(settings.language);
+  while (const std::optional<TextLine> line = input.next_line(std::numeric_limits<std::size_t>::max())) {
+    if (batch.line_count() > 0 && batch.symbol_count() + line->symbols.size() > kBatchSymbols) {
+      if (!output.write(batch.transcribe())) return report(output_shown, output_file.error());
+    }
+    batch.add(*line);
+  }
+  if (input.failed()) return report(input_shown, input_file.error());
+  // The last batch is written even when it is empty, so that an empty text still gets
+  // its byte order mark.
+  if (!output.write(batch.transcribe()) || !output_file.commit()) {
+    return report(output_shown, output_file.error());
+  }
+  return kSuccess;
+}
+
+}  // namespace
+
+int run_filter(const char* input, const char* output, const Settings& settings) {
+  try {
+    return transcribe(input, output, settings);
+  } catch (const std::bad_alloc&) {
+    std::fputs("scribora: not enough memory\n", stderr);
+    return kFailure;
+  }
+}
+
+}  // namespace scribora

@@ -1,0 +1,20 @@
+// What the user can choose for a run, on the command line or by the build.
+#ifndef SCRIBORA_APP_SETTINGS_H_
+#define SCRIBORA_APP_SETTINGS_H_
+
+#include <optional>
+
+#include "app/encoding.h"
+#include "engine/language.h"
+
+namespace scribora {
+
+struct Settings {
+  Language language = kBuiltLanguage;
+  // The encoding of the text read, or none to decide it from the text's start.
+  std::optional<Encoding> encoding;
+};
+
+}  // namespace scribora
+
+#endif  // SCRIBORA_APP_SETTINGS_H_

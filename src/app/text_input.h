@@ -1,0 +1,67 @@
+// A text read line by line as symbols, whatever its encoding.
+#ifndef SCRIBORA_APP_TEXT_INPUT_H_
+#define SCRIBORA_APP_TEXT_INPUT_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/encoding.h"
+#include "app/files.h"
+
+namespace scribora {
+
+// One line of the text: its symbols with the line feed if it had one, and the
+// characters kept for its kKeptSymbol symbols, in their order.
+struct TextLine {
+  std::string_view symbols;
+  std::u32string_view kept;
+};
+
+// Reads a text from a file in large blocks, decides its encoding once from its start,
+// and hands it out line by line as symbols. A carriage return before a line feed is
+// part of the line end, which is one line feed; a zero byte ends its line, and what
+// follows it up to the line feed is dropped; on Windows the character Ctrl-Z ends the
+// text, as the system's text mode has it.
+class TextInput {
+ public:
+  // `forced` is the encoding to read the text in, or none to decide it from its start.
+  TextInput(files::InputFile& file, std::optional<Encoding> forced);
+
+  // Reads the start of the text and decides its encoding; false on a read failure.
+  bool start();
+  Encoding encoding() const { return encoding_; }
+  // Whether the text began with the byte order mark of its encoding.
+  bool has_byte_order_mark() const { return has_byte_order_mark_; }
+
+  // The next line, valid until the next call; a line of more than `longest` symbols is
+  // handed out in pieces of `longest`. None at the end of the text or on a read
+  // failure, which failed() then tells.
+  std::optional<TextLine> next_line(std::size_t longest);
+  bool failed() const { return failed_; }
+
+ private:
+  // Reads and decodes the next block; false at the end of the text or on a failure.
+  bool read_block();
+  void take(std::string_view bytes);
+  // The kept characters among `symbols`, which lie in the buffer from `symbols_from_`.
+  std::size_t kept_count(std::string_view symbols) const;
+
+  files::InputFile& file_;
+  std::optional<Encoding> forced_;
+  Encoding encoding_ = Encoding::kWindows1252;
+  bool has_byte_order_mark_ = false;
+  Decoder decoder_{Encoding::kWindows1252};
+  std::string block_;
+  std::string symbols_;
+  std::u32string kept_;
+  std::size_t symbols_from_ = 0;  // the first symbol not handed out yet
+  std::size_t kept_from_ = 0;     // the first kept character not handed out yet
+  bool at_end_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace scribora
+
+#endif  // SCRIBORA_APP_TEXT_INPUT_H_

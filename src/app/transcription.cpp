@@ -1,0 +1,64 @@
+#include "app/transcription.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/translation.h"
+
+namespace scribora {
+
+void LineBatch::reserve(std::size_t symbols) {
+  // The transcription of a line is at most twice as long, and then zero-terminated.
+  const std::size_t size = kRoomBefore + 2 * symbols + 1 + kRoomAfter;
+  if (buffer_.size() < size) buffer_.resize(size);
+}
+
+void LineBatch::add(const TextLine& line) {
+  reserve(length_ + line.symbols.size());
+  std::memcpy(symbols() + length_, line.symbols.data(), line.symbols.size());
+  length_ += line.symbols.size();
+  kept_.append(line.kept);
+  ++lines_;
+}
+
+TextLine LineBatch::transcribe() {
+  reserve(length_);
+  symbols()[length_] = '\0';
+  const std::size_t transcribed = translate_lines(symbols(), length_, language_);
+  // The engine moves no kept symbol past another, so they keep their characters' order.
+  transcribed_kept_.swap(kept_);
+  kept_.clear();
+  length_ = lines_ = 0;
+  return TextLine{std::string_view(symbols(), transcribed), transcribed_kept_};
+}
+
+namespace {
+
+// The symbols encoded at a time, so that the bytes to write stay few.
+constexpr std::size_t kSymbolsPerWrite = 64 * 1024;
+
+}  // namespace
+
+TextOutput::TextOutput(files::OutputFile& file, Encoding encoding, bool byte_order_mark)
+    : file_(file),
+      encoder_(encoding, kCrLfLineEnds),
+      plain_bytes_(encoding == Encoding::kWindows1252 && !kCrLfLineEnds),
+      mark_pending_(byte_order_mark),
+      mark_(byte_order_mark ? scribora::byte_order_mark(encoding) : std::string_view()) {}
+
+bool TextOutput::write(const TextLine& text) {
+  if (mark_pending_) {
+    mark_pending_ = false;
+    if (!file_.write(mark_.data(), mark_.size())) return false;
+  }
+  if (plain_bytes_) return file_.write(text.symbols.data(), text.symbols.size());
+  std::size_t next_kept = 0;
+  for (std::size_t from = 0; from < text.symbols.size(); from += kSymbolsPerWrite) {
+    bytes_.clear();
+    encoder_.encode(text.symbols.substr(from, kSymbolsPerWrite), text.kept, next_kept, bytes_);
+    if (!file_.write(bytes_.data(), bytes_.size())) return false;
+  }
+  return true;
+}
+
+}  // namespace scribora

@@ -1,0 +1,82 @@
+// What the console run and the filter share: lines gathered for one call of the
+// engine, and the transcription written out in the encoding of the text read.
+#ifndef SCRIBORA_APP_TRANSCRIPTION_H_
+#define SCRIBORA_APP_TRANSCRIPTION_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/encoding.h"
+#include "app/files.h"
+#include "app/text_input.h"
+#include "engine/language.h"
+
+namespace scribora {
+
+// The symbols handed to the engine at once, at most, unless one line is longer.
+inline constexpr std::size_t kBatchSymbols = 64 * 1024;
+
+// Lines handed to the engine together, which transcribes them faster than one by one
+// and gives for each what it gives for the line on its own.
+class LineBatch {
+ public:
+  explicit LineBatch(Language language) : language_(language) {}
+
+  // Takes the room for `symbols` symbols now, so that a run fails early, not midway,
+  // when memory is short.
+  void reserve(std::size_t symbols);
+
+  void add(const TextLine& line);
+  std::size_t symbol_count() const { return length_; }
+  std::size_t line_count() const { return lines_; }
+
+  // Transcribes the lines gathered and empties the batch; the result is valid until
+  // the next call of add().
+  TextLine transcribe();
+
+ private:
+  char* symbols() { return buffer_.data() + kRoomBefore; }
+
+  // The engine may read this far before the first symbol and past the room for the
+  // transcription.
+  static constexpr std::size_t kRoomBefore = 64;
+  static constexpr std::size_t kRoomAfter = 256;
+
+  Language language_;
+  std::vector<char> buffer_;
+  std::size_t length_ = 0;
+  std::size_t lines_ = 0;
+  std::u32string kept_;
+  std::u32string transcribed_kept_;
+};
+
+// Line ends as the system's text files have them.
+#ifdef _WIN32
+inline constexpr bool kCrLfLineEnds = true;
+#else
+inline constexpr bool kCrLfLineEnds = false;
+#endif
+
+// The transcription written to an output file in one encoding, with the byte order
+// mark first when the text read had one.
+class TextOutput {
+ public:
+  TextOutput(files::OutputFile& file, Encoding encoding, bool byte_order_mark);
+
+  // Writes `text`; false on failure, which the file's error() tells.
+  bool write(const TextLine& text);
+
+ private:
+  files::OutputFile& file_;
+  Encoder encoder_;
+  bool plain_bytes_;
+  bool mark_pending_;
+  std::string_view mark_;
+  std::string bytes_;
+};
+
+}  // namespace scribora
+
+#endif  // SCRIBORA_APP_TRANSCRIPTION_H_

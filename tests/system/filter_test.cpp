@@ -1,0 +1,289 @@
+// The program with operands: a filter from INPUT to OUTPUT or standard output, with
+// options, errors on standard error, and no cap on lines or output.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console_report.h"
+#include "engine/translation.h"
+#include "program_run.h"
+#include "text_encodings.h"
+
+namespace scribora::system_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the engine gives for `text`, line by line, each line on its own.
+std::string engine_transcription(const std::string& text, Language language) {
+  std::string result;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t end = std::min(text.find('\n', from), text.size() - 1) + 1;
+    std::string line = text.substr(from, end - from);
+    const std::size_t length = line.size();
+    line.resize(2 * length + 1, '\0');
+    if (length > 1) {
+      translation(line.data(), language);
+    } else {
+      short_pipeline(line.data(), language);
+    }
+    result += line.c_str();
+    from = end;
+  }
+  return result;
+}
+
+// Seeded lines of letters, umlauts, clusters, marks and punctuation (Windows-1252).
+std::string generated_text(unsigned seed, int lines) {
+  static const char* const kPieces[] = {
+      "a",   "e", "i",  "o",  "u",  "b",  "ch", "sch", "und", "and", "ss", "ll", "nn",
+      "\xE4", "\xF6", "\xFC", "\xC4", "\xDF", "\x84", "\x93", "\x96", " ",  " ",  ".",
+      ",",   "1", "&",  "r",  "g",  "f",  "l",  "w",  "z",   "S",   "T",  "Q",  "\t"};
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> size(0, 40);
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    for (int n = size(random); n > 0; --n)
+      text += kPieces[piece(random)];
+    text += '\n';
+  }
+  return text + "letzte Zeile ohne Zeilenende";
+}
+
+RunOptions with_arguments(std::vector<std::string> arguments) {
+  RunOptions options;
+  options.arguments = std::move(arguments);
+  return options;
+}
+
+// A successful filter run: status 0, nothing on standard error, `output` on standard output.
+void expect_filtered(const RunResult& run, const std::string& output) {
+  expect_ended(run, 0);
+  EXPECT_TRUE(same_bytes(run.console, output)) << "standard output";
+}
+
+// A failed run: `status`, the message on standard error and nothing on standard output.
+void expect_error(const RunResult& run, int status, const std::string& message) {
+  EXPECT_FALSE(run.hung);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, status);
+  EXPECT_TRUE(same_bytes(run.errors, message)) << "standard error";
+  EXPECT_TRUE(same_bytes(run.console, "")) << "standard output";
+}
+
+// ---------------------------------------------------------------------------
+// Through files and pipes
+// ---------------------------------------------------------------------------
+
+TEST(Filter, GivesForEveryLineWhatTheConsoleRunGives) {
+  const std::string text = generated_text(20261218, 3000);
+  ProgramFolder folder;
+  folder.write("input.txt", text);
+  const RunResult console_run = folder.run();
+  ASSERT_TRUE(console_run.output.has_value());
+  const std::string& expected = *console_run.output;
+  ASSERT_EQ(expected, engine_transcription(text, kBuiltLanguage));
+
+  folder.write("brief.txt", text);
+  SCOPED_TRACE("file to file");
+  expect_filtered(folder.run(with_arguments({"brief.txt", "brief-out.txt"})), "");
+  EXPECT_TRUE(same_bytes(read_bytes(folder.work() / "brief-out.txt"), expected));
+
+  SCOPED_TRACE("file to standard output");
+  expect_filtered(folder.run(with_arguments({"brief.txt"})), expected);
+  expect_filtered(folder.run(with_arguments({"brief.txt", "-"})), expected);
+
+  SCOPED_TRACE("pipe to standard output");
+  RunOptions piped = with_arguments({"-"});
+  piped.input = Input::kPipe;
+  piped.piped_input = text;
+  expect_filtered(folder.run(piped), expected);
+
+  SCOPED_TRACE("pipe to file");
+  piped.arguments = {"-", "from-pipe.txt"};
+  expect_filtered(folder.run(piped), "");
+  EXPECT_TRUE(same_bytes(read_bytes(folder.work() / "from-pipe.txt"), expected));
+}
+
+// The console run's limits do not hold here: a line of any length, an output of any size.
+TEST(Filter, NoLimitOnLinesOrOutput) {
+  const std::string long_line = "Schiffe und Boote " + std::string(50000 - 19, 'a') + "\n";
+  std::string large;
+  for (int i = 0; i < 150; ++i)
+    large += "Die Stra\xDF" "e ist nass, doch die Sonne scheint schon wieder. " +
+             std::string(9000, '.') + "\n";
+  for (const std::string& text : {long_line, large}) {
+    SCOPED_TRACE(text.size());
+    ProgramFolder folder;
+    folder.write("big.txt", text);
+    const std::string expected = engine_transcription(text, kBuiltLanguage);
+    expect_filtered(folder.run(with_arguments({"big.txt"})), expected);
+  }
+  EXPECT_GT(engine_transcription(large, kBuiltLanguage).size(), 1000000u);
+}
+
+// The encoding of a stream is decided from its start and the output follows it.
+TEST(Filter, WritesInTheEncodingOfItsInput) {
+  const std::string text = "Gr\xFC\xDF" "e aus M\xFCnchen\r\nSchiffe und Boote\n";
+  const std::string expected = engine_transcription("Gr\xFC\xDF" "e aus M\xFCnchen\nSchiffe und Boote\n",
+                                                    kBuiltLanguage);
+  for (const TextEncoding* encoding : {&kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE}) {
+    SCOPED_TRACE(encoding->name);
+    RunOptions piped = with_arguments({"-"});
+    piped.input = Input::kPipe;
+    piped.piped_input = encoded(text, *encoding);
+    expect_filtered(ProgramFolder().run(piped), encoded(expected, *encoding));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Options
+// ---------------------------------------------------------------------------
+
+TEST(Filter, LanguageOption) {
+  const std::string text = generated_text(7, 400);
+  const Language other =
+      kBuiltLanguage == Language::kGerman ? Language::kEnglish : Language::kGerman;
+  ASSERT_NE(engine_transcription(text, Language::kGerman),
+            engine_transcription(text, Language::kEnglish));
+  ProgramFolder folder;
+  folder.write("in.txt", text);
+  const std::vector<std::pair<std::vector<std::string>, Language>> rows = {
+      {{"--language=german", "in.txt"}, Language::kGerman},
+      {{"--language=english", "in.txt"}, Language::kEnglish},
+      {{"--language", "English", "in.txt"}, Language::kEnglish},
+      {{"-l", "german", "in.txt"}, Language::kGerman},
+      {{"-lenglish", "in.txt"}, Language::kEnglish},
+      {{"in.txt", "-l", "english"}, Language::kEnglish},
+      {{"in.txt"}, kBuiltLanguage},
+      {{"-l", language_name(other), "in.txt"}, other},
+  };
+  for (const auto& [arguments, language] : rows) {
+    SCOPED_TRACE(arguments[0] + " " + arguments.back());
+    expect_filtered(folder.run(with_arguments(arguments)), engine_transcription(text, language));
+  }
+}
+
+TEST(Filter, EncodingOption) {
+  const std::string text = "Gr\xFC\xDF" "e\nund\n";
+  const std::string expected = engine_transcription(text, kBuiltLanguage);
+  struct EncodingRow {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string output;
+  };
+  const std::string utf8 = utf8_of(text);
+  const std::string utf16 = converted(text, "CP1252", "UTF-16LE");
+  const EncodingRow rows[] = {
+      // Without a byte order mark UTF-16 has zero bytes, which read as Windows-1252 end lines.
+      {{"--encoding=utf-16le", "in.txt"}, utf16, converted(expected, "CP1252", "UTF-16LE")},
+      {{"-e", "UTF-16BE", "in.txt"}, converted(text, "CP1252", "UTF-16BE"),
+       converted(expected, "CP1252", "UTF-16BE")},
+      {{"-e", "utf-8", "in.txt"}, utf8, utf8_of(expected)},
+      {{"-e", "auto", "in.txt"}, utf8, utf8_of(expected)},
+      // Read as Windows-1252, UTF-8 is two letters for each umlaut, and stays so.
+      {{"--encoding=windows-1252", "in.txt"}, utf8, engine_transcription(utf8, kBuiltLanguage)},
+      // A forced encoding still takes its byte order mark as one.
+      {{"-e", "utf-8", "in.txt"}, "\xEF\xBB\xBF" + utf8, "\xEF\xBB\xBF" + utf8_of(expected)},
+  };
+  for (const EncodingRow& row : rows) {
+    SCOPED_TRACE(row.arguments[0] + " " + row.arguments[1]);
+    ProgramFolder folder;
+    folder.write("in.txt", row.input);
+    expect_filtered(folder.run(with_arguments(row.arguments)), row.output);
+  }
+}
+
+TEST(Filter, HelpAndVersion) {
+  for (const char* help : {"--help", "-h"}) {
+    const RunResult run = ProgramFolder().run(with_arguments({help}));
+    expect_ended(run, 0);
+    EXPECT_EQ(run.console.rfind("Usage: scribora [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u)
+        << run.console;
+    for (const char* option : {"--language=", "--encoding=", "--help", "--version"})
+      EXPECT_NE(run.console.find(option), std::string::npos) << option;
+  }
+  for (const char* version : {"--version", "-V"}) {
+    expect_filtered(ProgramFolder().run(with_arguments({version})), "scribora 1.0\n");
+  }
+}
+
+// Options end at "--", so that a file may be named like one.
+TEST(Filter, OperandsAfterTheEndOfOptions) {
+  ProgramFolder folder;
+  folder.write("-l", "und\n");
+  expect_filtered(folder.run(with_arguments({"--", "-l"})),
+                  engine_transcription("und\n", kBuiltLanguage));
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+// ---------------------------------------------------------------------------
+
+TEST(Filter, UsageErrors) {
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+      {{"-x", "in.txt"}, "invalid option -- 'x'"},
+      {{"in.txt", "-l"}, "option '-l' requires a value"},
+      {{"--language"}, "option '--language' requires a value"},
+      {{"--language=klingon", "in.txt"}, "invalid language 'klingon'"},
+      {{"-e", "latin-1", "in.txt"}, "invalid encoding 'latin-1'"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"a.txt", "b.txt", "c.txt"}, "extra operand 'c.txt'"},
+  };
+  for (const auto& [arguments, message] : rows) {
+    SCOPED_TRACE(arguments[0]);
+    expect_error(ProgramFolder().run(with_arguments(arguments)), 2,
+                 "scribora: " + message + "\nTry 'scribora --help'.\n");
+  }
+}
+
+const std::string kEarlier = "from an earlier run\n";
+
+TEST(Filter, FileErrorsLeaveAnExistingOutputUntouched) {
+  ProgramFolder folder;
+  folder.write("in.txt", "und\n");
+  folder.write("out.txt", kEarlier);
+  fs::create_directory(folder.work() / "folder");
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"missing.txt", "out.txt"}, "scribora: missing.txt: No such file or directory\n"},
+      {{"folder", "out.txt"}, "scribora: folder: Is a directory\n"},
+      {{"in.txt", "no/such/out.txt"}, "scribora: no/such/out.txt: No such file or directory\n"},
+      {{"in.txt", "folder"}, "scribora: folder: Is a directory\n"},
+  };
+  for (const auto& [arguments, message] : rows) {
+    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    expect_error(folder.run(with_arguments(arguments)), 1, message);
+    EXPECT_EQ(read_bytes(folder.work() / "out.txt"), kEarlier);
+  }
+}
+
+// As the standard tools do, a write error on standard output is no success.
+TEST(Filter, FullStandardOutput) {
+  ASSERT_TRUE(fs::exists("/dev/full")) << "a full device is needed here";
+  ProgramFolder folder;
+  folder.write("in.txt", generated_text(3, 50));
+  RunOptions options = with_arguments({"in.txt"});
+  options.console = Console::kDevFull;
+  const RunResult run = folder.run(options);
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(same_bytes(run.errors, "scribora: standard output: No space left on device\n"));
+
+  for (const char* option : {"--help", "--version"}) {
+    options.arguments = {option};
+    const RunResult shown = folder.run(options);
+    ASSERT_TRUE(shown.exited);
+    EXPECT_EQ(shown.exit_status, 1) << option;
+    EXPECT_TRUE(same_bytes(shown.errors, "scribora: standard output: No space left on device\n"));
+  }
+}
+
+}  // namespace
+}  // namespace scribora::system_test
