@@ -125,7 +125,7 @@ int fail(std::FILE* console, const std::string& message) {
 int run_batch(const BatchFiles& files, std::FILE* console) {
   console::clear(console);
   const std::int64_t start_reading = console::milliseconds();
-  put_line(console, format("SCRIBORA | Version 1.0 | %s\n", kLanguageName).c_str());
+  put_line(console, format("SCRIBORA | Version 1.0 | %s\n", language_name(kBuiltLanguage)).c_str());
   put_line(console, "Translating...\n");
 
   std::FILE* input = console::open_text(files.input, "r");
