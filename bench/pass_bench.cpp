@@ -14,49 +14,15 @@
 #include "corpus.h"
 #include "engine/language.h"
 #include "engine/padded_line.h"
-#include "engine/passes.h"
+#include "engine/pipeline.h"
 #include "engine/translation.h"
 #include "line_loop.h"
 
 namespace scribora::bench {
 namespace {
 
-struct Pass {
-  const char* name;
-  // The pass on its own, to prepare the input of the next.
-  void (*run)(char* working);
-  // The pass as `translation` runs it, to be timed.
-  std::size_t (*run_in_line)(char* working, std::size_t length);
-};
-
-// The pipeline in the order `translation` runs it.
-constexpr Pass kPipeline[] = {
-    {"cap_to_small", cap_to_small, cap_to_small},
-    {"specialsigns", specialsigns, specialsigns},
-    {"uml_r", uml_r, uml_r},
-    {"und_and_to_sign", und_and_to_sign, und_and_to_sign},
-    {"sch_to_C", sch_to_C, sch_to_C},
-    {"ch_to_0", ch_to_0, ch_to_0},
-    // A doubled consonant wins over a repeat in the German build; the English
-    // build looks for repeats first.
-    kEnglish ? Pass{"wh", wh, wh} : Pass{"db", db, db},
-    kEnglish ? Pass{"db", db, db} : Pass{"wh", wh, wh},
-    {"vowel_first_letter", vowel_first_letter, vowel_first_letter},
-    {"dv", dv, dv},
-    {"design_g_G", design_g_G, design_g_G},
-    {"design_sch", design_sch, design_sch},
-    {"design_db", design_db, design_db},
-    {"design_wh", design_wh, design_wh},
-    {"design_uml", design_uml, design_uml},
-    {"design_va", design_va, design_va},
-    {"design_ve", design_ve, design_ve},
-    {"design_vi", design_vi, design_vi},
-    {"design_vo", design_vo, design_vo},
-    {"design_vu", design_vu, design_vu},
-    {"design_space_r", design_space_r, design_space_r},
-    {"design_und", design_und, design_und},
-};
-constexpr std::size_t kPasses = sizeof(kPipeline) / sizeof(kPipeline[0]);
+// The pipeline in the order `translation` runs it, in the build's language.
+constexpr const engine::Pipeline& kPipeline = engine::pipeline(kBuiltLanguage);
 
 // The working strings of every prose line after each pass: stages[0] holds the
 // lines as read, stages[k] the lines after the first k passes.
@@ -73,12 +39,12 @@ const Stages& stages() {
     result.room = 2 * longest(lines) + 1;
     result.stages.push_back(lines);
     std::vector<char> working(result.room);
-    for (const Pass& pass : kPipeline) {
+    for (const engine::Pass& pass : kPipeline) {
       std::vector<std::string> next;
       for (const std::string& line : result.stages.back()) {
         line.copy(working.data(), line.size());
         working[line.size()] = '\0';
-        pass.run(working.data());
+        engine::run_alone(pass.run, working.data(), kBuiltLanguage);
         next.emplace_back(working.data());
       }
       result.stages.push_back(std::move(next));
@@ -106,11 +72,11 @@ void BM_pass(benchmark::State& state, std::size_t index) {
   // passes of `translation` find it after a pass that shortens the line.
   std::vector<char> padded(engine::kPaddingBefore + prepared.room + engine::kPadding);
   char* const working = padded.data() + engine::kPaddingBefore;
-  const auto pass = kPipeline[index].run_in_line;
+  const engine::PassFunction pass = kPipeline[index].run;
   for (auto _ : state) {
     for (const std::string& input : inputs) {
       std::memcpy(working, input.c_str(), input.size() + 1);
-      benchmark::DoNotOptimize(pass(working, input.size()));
+      benchmark::DoNotOptimize(pass(working, input.size(), kBuiltLanguage));
       benchmark::ClobberMemory();
     }
   }
@@ -119,9 +85,10 @@ void BM_pass(benchmark::State& state, std::size_t index) {
 }
 
 void register_passes() {
-  for (std::size_t index = 0; index < kPasses; ++index) {
+  for (std::size_t index = 0; index < kPipeline.size(); ++index) {
     char name[64];
-    std::snprintf(name, sizeof name, "pass/%02zu_%s", index + 1, kPipeline[index].name);
+    std::snprintf(name, sizeof name, "pass/%02zu_%.*s", index + 1,
+                  static_cast<int>(kPipeline[index].name.size()), kPipeline[index].name.data());
     benchmark::RegisterBenchmark(name, BM_pass, index);
   }
 }

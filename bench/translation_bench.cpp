@@ -22,7 +22,7 @@ void translate_lines_with(benchmark::State& state, const std::vector<std::string
 }
 
 void translate_lines(benchmark::State& state, const std::vector<std::string>& lines) {
-  translate_lines_with(state, lines, translation);
+  translate_lines_with(state, lines, [](char* working) { translation(working); });
 }
 
 void BM_translation_prose(benchmark::State& state) {

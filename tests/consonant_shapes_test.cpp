@@ -21,7 +21,7 @@ void expect_forms(Pass pass, char mark, const FormCase (&cases)[kRows]) {
   for (const FormCase& row : cases) {
     const std::string input = std::string(row.before) + mark;
     const std::string want = std::string(row.before) + row.form;
-    EXPECT_TRUE(same_bytes(input, run_pass(pass, input), want));
+    EXPECT_TRUE(same_bytes(input, run_pass(pass, input, Language::kGerman), want));
   }
 }
 

@@ -10,8 +10,8 @@ namespace scribora::testing {
 namespace {
 
 // The working string after both mark passes, whichever runs second.
-std::string after_marks(std::string_view input) {
-  return through(kEnglish ? db : wh, input);
+std::string after_marks(std::string_view input, Language language) {
+  return through(engine::rules_of(language).doubling_wins ? wh : db, input, language);
 }
 
 TEST(Marks, MarkDoubledAndRepeatedConsonants) {
@@ -79,19 +79,18 @@ TEST(Marks, InputDigitsActAsMarks) {
   EXPECT_ROWS("marks", kCases, after_marks);
 }
 
-// In the German build the pairs are marked first, and the repeat pass leaves the pair
-// that its own rewrite brings together.
+// In German the pairs are marked first, and the repeat pass leaves the pair that its
+// own rewrite brings together.
 TEST(Marks, GermanOrderLetsTheDoublingMarkWin) {
-  if (kEnglish) GTEST_SKIP() << "German order";
-  constexpr Case kCases[] = {{"rdrd", "rQdd"}};
+  constexpr SettingCase kCases[] = {{G, "rdrd", "rQdd"}};
   EXPECT_ROWS("marks", kCases, after_marks);
 }
 
 TEST(Marks, EachPassAloneOnATriple) {
-  const Case db_case{"sss", kEnglish ? "ss1" : "s1s"};
-  EXPECT_ROW("db alone", db_case, run_pass(db, cp1252(db_case.input)));
-  const Case wh_case{"sss", kEnglish ? "sQs" : "sss"};
-  EXPECT_ROW("wh alone", wh_case, run_pass(wh, cp1252(wh_case.input)));
+  constexpr SettingCase kDb[] = {{G, "sss", "s1s"}, {E, "sss", "ss1"}};
+  EXPECT_ROWS("db alone", kDb, pass_alone(db));
+  constexpr SettingCase kWh[] = {{G, "sss", "sss"}, {E, "sss", "sQs"}};
+  EXPECT_ROWS("wh alone", kWh, pass_alone(wh));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 // Every byte, alone, through `pass`: what it becomes.
 std::string image_of_every_byte(Pass pass, int byte) {
-  return run_pass(pass, std::string(1, static_cast<char>(byte)));
+  return run_pass(pass, std::string(1, static_cast<char>(byte)), Language::kGerman);
 }
 
 TEST(CapToSmall, LowersOnlyTheCapitalsAToZ) {

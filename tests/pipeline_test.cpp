@@ -61,20 +61,62 @@ TEST(Pipeline, TranslationRunsEveryPassInOrder) {
     lines.push_back(line);
   for (const std::string& line : generated_lines(kSeed + 6, 4, 12000))
     lines.push_back(line);
-  for (const std::string& line : lines) {
-    if (line.size() < 2) continue;
-    std::string stepwise = line;
-    for (Pass pass : pipeline())
-      stepwise = run_pass(pass, stepwise);
-    EXPECT_TRUE(same_bytes(line, transcribe(line), stepwise));
+  for (const Language language : kBothLanguages) {
+    for (const std::string& line : lines) {
+      if (line.size() < 2) continue;
+      EXPECT_TRUE(same_bytes(line, transcribe(line, language), stepwise(line, language)))
+          << language_name(language);
+    }
   }
 }
 
 TEST(Pipeline, ShortPipelineGivesWhatTheFullOneGives) {
-  EXPECT_TRUE(same_bytes("", transcribe(""), run_pass(translation, "")));
-  for (int byte = 1; byte < 256; ++byte) {
-    const std::string line(1, static_cast<char>(byte));
-    EXPECT_TRUE(same_bytes(line, transcribe(line), run_pass(translation, line)));
+  for (const Language language : kBothLanguages) {
+    EXPECT_TRUE(same_bytes("", transcribe("", language), stepwise("", language)));
+    for (int byte = 1; byte < 256; ++byte) {
+      const std::string line(1, static_cast<char>(byte));
+      EXPECT_TRUE(same_bytes(line, transcribe(line, language), stepwise(line, language)))
+          << language_name(language);
+    }
+  }
+}
+
+// What `translate_lines` makes of `text`, in a buffer of exactly the room it asks for.
+std::string translated_lines(const std::string& text, Language language) {
+  std::vector<char> buffer(translate_lines_room(text.size()));
+  std::copy(text.begin(), text.end(), buffer.begin());
+  const std::size_t length = translate_lines(buffer.data(), text.size(), language);
+  EXPECT_EQ(buffer[length], '\0') << shown(text);
+  return std::string(buffer.data(), length);
+}
+
+// Many lines at once give what each line gives on its own, whatever stands before a
+// line: a line start is where every look-back stops.
+TEST(Pipeline, TranslateLinesGivesWhatEachLineGives) {
+  const std::vector<std::string> lines = generated_lines(kSeed + 7, 3000, 40);
+  const std::vector<std::string> fixed = {"G8\n", "leha\n", "\n", "a", "wl\n", "ehe"};
+  for (const Language language : kBothLanguages) {
+    std::string text;
+    std::string want;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      // A line without its line feed can only be the last of a text.
+      const std::string& line = lines[i];
+      if (!line.empty() && line.back() == '\n') {
+        text += line;
+        want += transcribe(line, language);
+      }
+      if (i % 37 == 0 || i + 1 == lines.size()) {
+        EXPECT_TRUE(same_bytes(text, translated_lines(text, language), want));
+        text.clear();
+        want.clear();
+      }
+    }
+    std::string all_fixed;
+    for (const std::string& line : fixed) {
+      all_fixed += line;
+      want += transcribe(line, language);
+    }
+    EXPECT_TRUE(same_bytes(all_fixed, translated_lines(all_fixed, language), want));
   }
 }
 
@@ -84,11 +126,13 @@ TEST(Pipeline, NeverMoreThanTwiceTheEnteringLength) {
   std::vector<std::string> lines = generated_lines(kSeed + 1, 3000, 40);
   lines.push_back(cp1252("ääääää"));
   lines.push_back(cp1252("aeaeaeae ÄÖÜ"));
-  for (const std::string& line : lines) {
-    std::string working = line;
-    for (Pass pass : pipeline()) {
-      working = run_pass(pass, working);
-      EXPECT_LE(working.size(), 2 * line.size()) << shown(line) << " became " << shown(working);
+  for (const Language language : kBothLanguages) {
+    for (const std::string& line : lines) {
+      std::string working = line;
+      for (const engine::Pass& pass : engine::pipeline(language)) {
+        working = run_pass(pass.run, working, language);
+        EXPECT_LE(working.size(), 2 * line.size()) << shown(line) << " became " << shown(working);
+      }
     }
   }
 }
@@ -96,7 +140,7 @@ TEST(Pipeline, NeverMoreThanTwiceTheEnteringLength) {
 TEST(Pipeline, TheLineFeedStaysTheLastSymbol) {
   for (const std::string& line : generated_lines(kSeed + 2, 3000, 40)) {
     if (line.empty() || line.back() != '\n') continue;
-    const std::string result = transcribe(line);
+    const std::string result = transcribe(line, kBuiltLanguage);
     ASSERT_FALSE(result.empty()) << shown(line);
     EXPECT_EQ(result.back(), '\n') << shown(line) << " became " << shown(result);
     EXPECT_EQ(result.find('\n'), result.size() - 1) << shown(line) << " became " << shown(result);
@@ -106,7 +150,7 @@ TEST(Pipeline, TheLineFeedStaysTheLastSymbol) {
 TEST(Pipeline, NoByteThatNeverReachesTheOutput) {
   const std::string never = "DFJKLPRSTVWX\x84\x92\x93\x96\xC4\xD6\xDC\xDF";
   for (const std::string& line : generated_lines(kSeed + 3, 3000, 40)) {
-    const std::string result = transcribe(line);
+    const std::string result = transcribe(line, kBuiltLanguage);
     EXPECT_EQ(result.find_first_of(never), std::string::npos)
         << shown(line) << " became " << shown(result);
   }
@@ -117,10 +161,10 @@ TEST(Pipeline, ALineDoesNotDependOnTheLineBefore) {
   const std::vector<std::string> lines = generated_lines(kSeed + 4, 500, 40);
   std::vector<std::string> alone;
   for (const std::string& line : lines)
-    alone.push_back(transcribe(line));
+    alone.push_back(transcribe(line, kBuiltLanguage));
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    transcribe(lines[i - 1] + lines[i - 1]);
-    EXPECT_TRUE(same_bytes(lines[i], transcribe(lines[i]), alone[i]));
+    transcribe(lines[i - 1] + lines[i - 1], kBuiltLanguage);
+    EXPECT_TRUE(same_bytes(lines[i], transcribe(lines[i], kBuiltLanguage), alone[i]));
   }
 }
 

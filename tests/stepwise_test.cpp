@@ -85,10 +85,14 @@ struct StepwiseCase {
   const char* name;
   Pass pass;
   std::string (*stepwise)(std::string);
+  Language language;
 };
 
+std::string stepwise_und(std::string s) {
+  return stepwise_contraction(std::move(s), "und", '&');
+}
 std::string stepwise_and(std::string s) {
-  return stepwise_contraction(std::move(s), kEnglish ? "and" : "und", '&');
+  return stepwise_contraction(std::move(s), "and", '&');
 }
 std::string stepwise_sch(std::string s) {
   return stepwise_contraction(std::move(s), "sch", 'C');
@@ -99,18 +103,21 @@ std::string stepwise_ch(std::string s) {
 
 TEST(Stepwise, OneScanGivesWhatSingleChangesGive) {
   const StepwiseCase kPasses[] = {
-      {"uml_r", uml_r, stepwise_uml_r},
-      {"und_and_to_sign", und_and_to_sign, stepwise_and},
-      {"sch_to_C", sch_to_C, stepwise_sch},
-      {"ch_to_0", ch_to_0, stepwise_ch},
-      {"vowel_first_letter", vowel_first_letter, stepwise_vowel_first_letter},
-      {"dv", dv, stepwise_dv},
+      {"uml_r", uml_r, stepwise_uml_r, G},
+      {"und_and_to_sign", und_and_to_sign, stepwise_und, G},
+      {"und_and_to_sign", und_and_to_sign, stepwise_and, E},
+      {"sch_to_C", sch_to_C, stepwise_sch, G},
+      {"ch_to_0", ch_to_0, stepwise_ch, G},
+      {"vowel_first_letter", vowel_first_letter, stepwise_vowel_first_letter, G},
+      {"dv", dv, stepwise_dv, G},
   };
   std::mt19937 random(20261218);
   for (int i = 0; i < 20000; ++i) {
     const std::string input = random_working_string(random);
     for (const StepwiseCase& pass : kPasses) {
-      EXPECT_TRUE(same_bytes(input, run_pass(pass.pass, input), pass.stepwise(input))) << pass.name;
+      EXPECT_TRUE(
+          same_bytes(input, run_pass(pass.pass, input, pass.language), pass.stepwise(input)))
+          << pass.name << " in " << language_name(pass.language);
     }
   }
 }

@@ -40,17 +40,6 @@ std::vector<char> buffer_for(std::string_view input) {
 
 }  // namespace
 
-// A list of its own, so that a test can stop after any pass and check `translation` against it.
-std::vector<Pass> pipeline() {
-  const Pass first_marks = kEnglish ? wh : db;
-  const Pass second_marks = kEnglish ? db : wh;
-  return {cap_to_small,   specialsigns, uml_r,        und_and_to_sign,    sch_to_C,
-          ch_to_0,        first_marks,  second_marks, vowel_first_letter, dv,
-          design_g_G,     design_sch,   design_db,    design_wh,          design_uml,
-          design_va,      design_ve,    design_vi,    design_vo,          design_vu,
-          design_space_r, design_und};
-}
-
 std::string cp1252(std::string_view utf8) {
   std::string bytes;
   for (std::size_t i = 0; i < utf8.size();) {
@@ -89,28 +78,35 @@ std::string shown(std::string_view bytes) {
          << "\n  want:  " << shown(want) << "\n";
 }
 
-std::string run_pass(Pass pass, std::string_view input) {
+std::string run_pass(Pass pass, std::string_view input, Language language) {
   std::vector<char> buffer = buffer_for(input);
-  pass(buffer.data());
+  engine::run_alone(pass, buffer.data(), language);
   return buffer.data();
 }
 
-std::string through(Pass last, std::string_view input) {
+std::string through(Pass last, std::string_view input, Language language) {
   std::vector<char> buffer = buffer_for(input);
-  for (Pass pass : pipeline()) {
-    pass(buffer.data());
-    if (pass == last) return buffer.data();
+  for (const engine::Pass& pass : engine::pipeline(language)) {
+    engine::run_alone(pass.run, buffer.data(), language);
+    if (pass.run == last) return buffer.data();
   }
   ADD_FAILURE() << "the pass is not in the pipeline";
   return buffer.data();
 }
 
-std::string transcribe(std::string_view input) {
+std::string stepwise(std::string_view input, Language language) {
+  std::vector<char> buffer = buffer_for(input);
+  for (const engine::Pass& pass : engine::pipeline(language))
+    engine::run_alone(pass.run, buffer.data(), language);
+  return buffer.data();
+}
+
+std::string transcribe(std::string_view input, Language language) {
   std::vector<char> buffer = buffer_for(input);
   if (input.size() > 1) {
-    translation(buffer.data());
+    translation(buffer.data(), language);
   } else {
-    short_pipeline(buffer.data());
+    short_pipeline(buffer.data(), language);
   }
   return buffer.data();
 }

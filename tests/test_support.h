@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "engine/language.h"
+#include "engine/pipeline.h"
 
 namespace scribora::testing {
 
-using Pass = void (*)(char*);
+using Pass = engine::PassFunction;
 
 // The Windows-1252 bytes of a UTF-8 text. Characters that Windows-1252 lacks fail the test.
 std::string cp1252(std::string_view utf8);
@@ -21,18 +22,21 @@ std::string cp1252(std::string_view utf8);
 // `bytes` quoted, with every byte outside printable ASCII written as \xHH.
 std::string shown(std::string_view bytes);
 
-// The passes of the full pipeline in this build's language, in their order.
-std::vector<Pass> pipeline();
-
 // Runs `pass` alone on `input`, in a buffer of exactly twice its length plus the terminator.
-std::string run_pass(Pass pass, std::string_view input);
+std::string run_pass(Pass pass, std::string_view input, Language language);
 
-// Runs the pipeline of this build's language from its first pass through `last`.
-std::string through(Pass last, std::string_view input);
+// Runs the pipeline of `language` from its first pass through `last`.
+std::string through(Pass last, std::string_view input, Language language);
+
+// The 22 passes of `language` run one by one, each alone on what the one before gave.
+std::string stepwise(std::string_view input, Language language);
 
 // What the program writes for one line: the full pipeline for two or more bytes,
 // the short pipeline otherwise.
-std::string transcribe(std::string_view input);
+std::string transcribe(std::string_view input, Language language);
+
+// Both languages, for the checks that hold in each.
+inline constexpr Language kBothLanguages[] = {Language::kGerman, Language::kEnglish};
 
 // Success when `got` equals `want`; otherwise a message with the input and both results shown.
 ::testing::AssertionResult same_bytes(std::string_view input, std::string_view got,
@@ -55,20 +59,22 @@ struct SettingCase {
   const char* expected;
 };
 
-// `through(last, ·)` and `run_pass(pass, ·)` as functions of the input alone.
+// `through(last, ·, ·)` and `run_pass(pass, ·, ·)` as functions of the input and the language.
 inline auto pipeline_through(Pass last) {
-  return [last](std::string_view input) { return through(last, input); };
+  return
+      [last](std::string_view input, Language language) { return through(last, input, language); };
 }
 inline auto pass_alone(Pass pass) {
-  return [pass](std::string_view input) { return run_pass(pass, input); };
+  return
+      [pass](std::string_view input, Language language) { return run_pass(pass, input, language); };
 }
 
-// Whether a row holds in this build's language setting.
-inline bool holds_here(const Case&) {
-  return true;
+// The languages in which a row holds: both for a `Case`, its own for a `SettingCase`.
+inline std::vector<Language> languages_of(const Case&) {
+  return {Language::kGerman, Language::kEnglish};
 }
-inline bool holds_here(const SettingCase& row) {
-  return row.language == kLanguage;
+inline std::vector<Language> languages_of(const SettingCase& row) {
+  return {row.language};
 }
 
 }  // namespace scribora::testing
@@ -79,12 +85,14 @@ inline bool holds_here(const SettingCase& row) {
                                               ::scribora::testing::cp1252((row).expected)))       \
       << (what)
 
-// Checks every row of `rows` that holds in this build's language: `run`, given the
-// Windows-1252 input, must give the expected bytes.
-#define EXPECT_ROWS(what, rows, run)                                        \
-  for (const auto& row : (rows)) {                                          \
-    if (!::scribora::testing::holds_here(row)) continue;                    \
-    EXPECT_ROW((what), row, (run)(::scribora::testing::cp1252(row.input))); \
+// Checks every row of `rows` in each language in which it holds: `run`, given the
+// Windows-1252 input and the language, must give the expected bytes.
+#define EXPECT_ROWS(what, rows, run)                                                     \
+  for (const auto& row : (rows)) {                                                       \
+    for (const ::scribora::Language language : ::scribora::testing::languages_of(row)) { \
+      EXPECT_ROW((what), row, (run)(::scribora::testing::cp1252(row.input), language))   \
+          << " in " << ::scribora::language_name(language);                              \
+    }                                                                                    \
   }
 
 #endif  // SCRIBORA_TESTS_TEST_SUPPORT_H_

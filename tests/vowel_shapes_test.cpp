@@ -10,9 +10,9 @@ namespace scribora::testing {
 namespace {
 
 // The five vowel passes, in their order, on a working string.
-std::string shape_vowels(std::string working) {
+std::string shape_vowels(std::string working, Language language) {
   for (Pass pass : {design_va, design_ve, design_vi, design_vo, design_vu}) {
-    working = run_pass(pass, working);
+    working = run_pass(pass, working, language);
   }
   return working;
 }
@@ -94,7 +94,7 @@ void expect_shapes_by_base(const char* between) {
       const std::string input = prefix + kPlainVowels[vowel];
       const std::string want =
           prefix + (shape.empty() ? std::string(1, kPlainVowels[vowel]) : shape);
-      EXPECT_TRUE(same_bytes(input, shape_vowels(input), want));
+      EXPECT_TRUE(same_bytes(input, shape_vowels(input, Language::kGerman), want));
     }
   }
 }

@@ -110,7 +110,7 @@ struct VowelsAfterCarrierContext {
 
 }  // namespace
 
-std::size_t vowel_first_letter(char* working, std::size_t length) {
+std::size_t vowel_first_letter(char* working, std::size_t length, Language) {
   return engine::rebuild<initial_carrier, VowelsAfterOtherThanSmallLetters>(working, length);
 }
 
@@ -119,7 +119,7 @@ std::size_t vowel_first_letter(char* working, std::size_t length) {
 // a mark, so no scan makes or breaks a match of another, and no vowel qualifies
 // twice, since what stands before it is either a member of the inner-carrier set
 // or a mark.
-std::size_t dv(char* working, std::size_t length) {
+std::size_t dv(char* working, std::size_t length, Language) {
   return engine::rebuild<inner_carrier, VowelsAfterCarrierContext>(working, length);
 }
 

@@ -82,25 +82,25 @@ bool calls_for_alternative_umlaut(const char* working, std::size_t length, std::
 
 }  // namespace
 
-std::size_t design_g_G(char* working, std::size_t length) {
+std::size_t design_g_G(char* working, std::size_t length, Language) {
   return shape_by_next_symbol(working, length, 'g', kGForms);
 }
 
-std::size_t design_sch(char* working, std::size_t length) {
+std::size_t design_sch(char* working, std::size_t length, Language) {
   return shape_by_next_symbol(working, length, 'C', kSchForms);
 }
 
 // A doubled 'b' 'c' 'd' 'h' 'm' 'p' 'v' 'w', ch sign or ß sign keeps the generic mark.
-std::size_t design_db(char* working, std::size_t length) {
+std::size_t design_db(char* working, std::size_t length, Language) {
   return shape_by_symbol_before(working, length, '1', kDoublingForms);
 }
 
 // A repeated 'b' 'c' 'd' 'j' 'p' 'q' 'v' 'w' 'y', alternative g or ß sign keeps the generic mark.
-std::size_t design_wh(char* working, std::size_t length) {
+std::size_t design_wh(char* working, std::size_t length, Language) {
   return shape_by_symbol_before(working, length, 'Q', kRepeatForms);
 }
 
-std::size_t design_uml(char* working, std::size_t length) {
+std::size_t design_uml(char* working, std::size_t length, Language) {
   engine::for_each_symbol(working, length, 'M', [&](std::size_t marker) {
     if (!calls_for_alternative_umlaut(working, length, marker)) return;
     // A match lies two places on, so the umlaut byte after the marker is inside the string.

@@ -1,4 +1,4 @@
-// Cluster contraction: ‹und› (‹and› in the English build), ‹sch› and ‹ch› are each
+// Cluster contraction: ‹und› (‹and› in English), ‹sch› and ‹ch› are each
 // written with a sign of their own. They run after lower-casing, so ‹Sch› and ‹UND›
 // are found too, and before the marks, which treat the three signs as consonants.
 #include <cstddef>
@@ -14,7 +14,8 @@
 namespace scribora {
 namespace {
 
-constexpr std::string_view kAndGroup = kEnglish ? "and" : "und";
+constexpr std::string_view kGermanAndGroup = engine::rules_of(Language::kGerman).and_group;
+constexpr std::string_view kEnglishAndGroup = engine::rules_of(Language::kEnglish).and_group;
 constexpr std::string_view kSchGroup = "sch";
 constexpr std::string_view kChGroup = "ch";
 
@@ -37,16 +38,17 @@ std::size_t contract_every(char* working, std::size_t length) {
 
 }  // namespace
 
-std::size_t und_and_to_sign(char* working, std::size_t length) {
-  return contract_every<kAndGroup, '&'>(working, length);
+std::size_t und_and_to_sign(char* working, std::size_t length, Language language) {
+  if (language == Language::kEnglish) return contract_every<kEnglishAndGroup, '&'>(working, length);
+  return contract_every<kGermanAndGroup, '&'>(working, length);
 }
 
 // Runs before `ch_to_0`, so the c h of every s c h goes into the sch sign.
-std::size_t sch_to_C(char* working, std::size_t length) {
+std::size_t sch_to_C(char* working, std::size_t length, Language) {
   return contract_every<kSchGroup, 'C'>(working, length);
 }
 
-std::size_t ch_to_0(char* working, std::size_t length) {
+std::size_t ch_to_0(char* working, std::size_t length, Language) {
   return contract_every<kChGroup, '0'>(working, length);
 }
 

@@ -30,13 +30,15 @@ constexpr engine::SymbolSet kGroupBreakers{" \n"};
 
 // Each rewrite is seen by the next position: the mark written at i+1 is no
 // consonant, so no pair starts at a mark, and of ‹sss› only the first two pair.
-std::size_t db(char* working, std::size_t length) {
+std::size_t db(char* working, std::size_t length, Language language) {
+  const bool doubling_wins = engine::rules_of(language).doubling_wins;
   using Pairs = engine::ComingBack<1>;
   engine::for_each_candidate<Pairs::kReach>(working, length, Pairs::marks, [&](std::size_t i) {
     const char symbol = working[i];
     if (working[i + 1] != symbol) return i + 1;
     const char after_pair = symbol_at(working, length, i + 2);
-    if (kEnglish && after_pair == symbol) return i + 1;
+    // Where repeats win, the last two of a triple pair.
+    if (!doubling_wins && after_pair == symbol) return i + 1;
     // A repeat mark after the pair already speaks for the second consonant.
     if (kRepeatMarks.contains(after_pair)) return i + 1;
     if (kConsonants.contains(symbol)) working[i + 1] = kDoublingMark;
@@ -48,16 +50,16 @@ std::size_t db(char* working, std::size_t length) {
 namespace {
 
 // X m X becomes X Q m: the second X is dropped, the middle symbol moves into its
-// place and the repeat mark takes the middle. In the German build a doubled
-// consonant wins over a repeat, so a group that holds or precedes a doubling
-// mark, or is a triple, stays. Returns whether the group at `i` was marked.
-bool mark_repeat(char* working, std::size_t length, std::size_t i) {
+// place and the repeat mark takes the middle. Where a doubled consonant wins over a
+// repeat, a group that holds or precedes a doubling mark, or is a triple, stays.
+// Returns whether the group at `i` was marked.
+bool mark_repeat(char* working, std::size_t length, std::size_t i, bool doubling_wins) {
   if (i + 2 >= length) return false;
   const char repeated = working[i];
   const char middle = working[i + 1];
   if (working[i + 2] != repeated) return false;
   if (kGroupBreakers.contains(middle)) return false;
-  if (!kEnglish) {
+  if (doubling_wins) {
     if (middle == repeated) return false;
     if (kDoublingMarks.contains(middle)) return false;
     if (kDoublingMarks.contains(symbol_at(working, length, i + 3))) return false;
@@ -73,10 +75,11 @@ bool mark_repeat(char* working, std::size_t length, std::size_t i) {
 // Each rewrite is seen by the positions after it. The repeat mark at i+1 is no
 // consonant, but the middle symbol moved to i+2 may start a group of its own, so that
 // position is tried at once; every other position reads nothing that was rewritten.
-std::size_t wh(char* working, std::size_t length) {
+std::size_t wh(char* working, std::size_t length, Language language) {
+  const bool doubling_wins = engine::rules_of(language).doubling_wins;
   using Groups = engine::ComingBack<2>;
   engine::for_each_candidate<Groups::kReach>(working, length, Groups::marks, [&](std::size_t i) {
-    while (mark_repeat(working, length, i))
+    while (mark_repeat(working, length, i, doubling_wins))
       i += 2;
     return i + 1;
   });

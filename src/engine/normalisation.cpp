@@ -59,18 +59,18 @@ Edit umlaut_edit(const char* working, std::size_t, std::size_t position) {
 
 }  // namespace
 
-std::size_t cap_to_small(char* working, std::size_t length) {
+std::size_t cap_to_small(char* working, std::size_t length, Language) {
   map_candidates<Capitals>(kSmallLetters, working, length);
   return length;
 }
 
 // The special signs lie above ASCII, where German text has few bytes.
-std::size_t specialsigns(char* working, std::size_t length) {
+std::size_t specialsigns(char* working, std::size_t length, Language) {
   map_candidates<engine::AboveAscii>(kSpecialSigns, working, length);
   return length;
 }
 
-std::size_t uml_r(char* working, std::size_t length) {
+std::size_t uml_r(char* working, std::size_t length, Language) {
   // The umlaut letters lie above ASCII, where German text has few bytes.
   return engine::rebuild<umlaut_edit, engine::AboveAscii>(working, length);
 }

@@ -95,23 +95,23 @@ constexpr FormTable kUForms{
 
 }  // namespace
 
-std::size_t design_va(char* working, std::size_t length) {
+std::size_t design_va(char* working, std::size_t length, Language) {
   return shape_vowels(working, length, 'a', kAForms, kAForms, '\xE0');
 }
 
-std::size_t design_ve(char* working, std::size_t length) {
+std::size_t design_ve(char* working, std::size_t length, Language) {
   return shape_vowels(working, length, 'e', kEForms, kEForms, '\xE9');
 }
 
-std::size_t design_vi(char* working, std::size_t length) {
+std::size_t design_vi(char* working, std::size_t length, Language) {
   return shape_vowels(working, length, 'i', kIForms, kIForms, kNone);
 }
 
-std::size_t design_vo(char* working, std::size_t length) {
+std::size_t design_vo(char* working, std::size_t length, Language) {
   return shape_vowels(working, length, 'o', kOForms, kOFormsAfterMark, kNone);
 }
 
-std::size_t design_vu(char* working, std::size_t length) {
+std::size_t design_vu(char* working, std::size_t length, Language) {
   return shape_vowels(working, length, 'u', kUForms, kUForms, kNone);
 }
 

@@ -44,7 +44,7 @@ struct SpacesBeforeR {
 
 // The r-space is written in place of the space, never read again, so the result
 // does not depend on the order of the positions.
-std::size_t design_space_r(char* working, std::size_t length) {
+std::size_t design_space_r(char* working, std::size_t length, Language) {
   engine::for_each_candidate<SpacesBeforeR::kReach>(
       working, length, SpacesBeforeR::marks, [&](std::size_t position) {
         if (engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + 1) == 'r')
@@ -56,7 +56,7 @@ std::size_t design_space_r(char* working, std::size_t length) {
 
 // The rules read only what follows the and-sign, and none holds '&' or '#', so a
 // rewrite never changes what another position sees.
-std::size_t design_und(char* working, std::size_t length) {
+std::size_t design_und(char* working, std::size_t length, Language) {
   engine::for_each_symbol(working, length, '&', [&](std::size_t position) {
     const auto ahead = [&](int k) {
       return engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + 1 + k);
