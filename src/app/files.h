@@ -86,6 +86,10 @@ enum class Operation { kOpen, kRead, kWrite, kSync, kClose, kRename };
 using FaultHook = bool (*)(Operation operation);
 void set_fault_hook(FaultHook hook);
 
+// Makes a write past the file-size limit fail as a write error instead of ending the
+// process with SIGXFSZ. Called once, where the process starts; nothing to do on Windows.
+void ignore_file_size_signal();
+
 }  // namespace scribora::files
 
 #endif  // SCRIBORA_APP_FILES_H_
