@@ -72,8 +72,13 @@ class OutputFile {
   long long handle_ = -1;
   bool owned_ = false;
   bool in_place_ = false;
-  std::string path_;       // the file to replace
-  std::string temporary_;  // the file written, renamed over path_ by commit()
+#ifdef _WIN32
+  using Path = std::wstring;  // the system's own wide-character names
+#else
+  using Path = std::string;
+#endif
+  Path path_;       // the file to replace
+  Path temporary_;  // the file written, renamed over path_ by commit()
   std::string error_;
 };
 
