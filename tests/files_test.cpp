@@ -67,6 +67,15 @@ class FilesTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
+// The descriptors open in this process: one left open by a failed call shows up here.
+std::set<int> open_descriptors() {
+  std::set<int> found;
+  for (int descriptor = 0; descriptor < 1024; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1) found.insert(descriptor);
+  }
+  return found;
+}
+
 // The whole replacement as the run makes it; the name of the call that failed, or
 // empty when all succeeded.
 std::string replace(OutputFile& output, const std::string& path,
@@ -112,6 +121,7 @@ TEST_F(FilesTest, EveryFailingCallLeavesTheEarlierFileAndNoTemporary) {
         std::filesystem::remove(at("output.txt"));
         if (earlier_exists) put("output.txt", kEarlier);
         const std::set<std::string> before = names();
+        const std::set<int> descriptors_before = open_descriptors();
         failing_operation = fault.operation;
         failing_call = call;
         calls_made = 0;
@@ -131,6 +141,7 @@ TEST_F(FilesTest, EveryFailingCallLeavesTheEarlierFileAndNoTemporary) {
         EXPECT_EQ(failed_step, fault.failing_step) << where;
         EXPECT_EQ(output.error(), "Input/output error") << where;
         EXPECT_EQ(names(), before) << where;
+        EXPECT_EQ(open_descriptors(), descriptors_before) << where;
         if (earlier_exists) {
           EXPECT_EQ(content("output.txt"), kEarlier) << where;
         }
