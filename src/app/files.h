@@ -72,8 +72,13 @@ class OutputFile {
   long long handle_ = -1;
   bool owned_ = false;
   bool in_place_ = false;
-  std::string path_;       // the file to replace
-  std::string temporary_;  // the file written, renamed over path_ by commit()
+#ifdef _WIN32
+  using Path = std::wstring;  // the system's own wide-character names
+#else
+  using Path = std::string;
+#endif
+  Path path_;       // the file to replace
+  Path temporary_;  // the file written, renamed over path_ by commit()
   std::string error_;
 };
 
@@ -85,6 +90,10 @@ enum class Operation { kOpen, kRead, kWrite, kSync, kClose, kRename };
 // the system would. Null, the default, lets every operation through.
 using FaultHook = bool (*)(Operation operation);
 void set_fault_hook(FaultHook hook);
+
+// Makes a write past the file-size limit fail as a write error instead of ending the
+// process with SIGXFSZ. Called once, where the process starts; nothing to do on Windows.
+void ignore_file_size_signal();
 
 }  // namespace scribora::files
 
