@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -89,6 +90,148 @@ TEST(Sixteen, InARegisterGivesWhatEachByteGives) {
 #if SCRIBORA_SIXTEEN_IN_A_REGISTER
   expect_byte_results<in_register::Sixteen>(in_register::load, in_register::equal,
                                             in_register::above_ascii, in_register::in_range);
+#else
+  GTEST_SKIP() << "this machine has no sixteen-byte register for the scan";
+#endif
+}
+
+// Sixteen plain bytes, the first in lane 0.
+using Bytes = std::array<unsigned char, 16>;
+
+// 256 times sixteen bytes in which every byte value stands in every lane once: lane i of
+// the v-th holds 16 * (v % 16) + (i + v / 16) % 16.
+std::vector<Bytes> every_value_in_every_lane() {
+  std::vector<Bytes> all(256);
+  for (unsigned v = 0; v < 256; ++v) {
+    for (unsigned lane = 0; lane < 16; ++lane)
+      all[v][lane] = static_cast<unsigned char>(16 * (v % 16) + (lane + v / 16) % 16);
+  }
+  return all;
+}
+
+std::string hex(unsigned byte) {
+  const char digits[] = "0123456789ABCDEF";
+  return {'0', 'x', digits[byte >> 4 & 0xF], digits[byte & 0xF]};
+}
+
+// Success when the marks agree; otherwise the first lane where they differ, and its byte.
+::testing::AssertionResult same_marks(const Bytes& bytes, unsigned got, unsigned want) {
+  for (unsigned lane = 0; lane < 16; ++lane) {
+    if ((got >> lane & 1) != (want >> lane & 1)) {
+      return ::testing::AssertionFailure()
+             << "byte " << hex(bytes[lane]) << " in lane " << lane << ": got " << (got >> lane & 1)
+             << ", want " << (want >> lane & 1);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+template <class Holds>
+unsigned marks_where(const Bytes& bytes, Holds holds) {
+  unsigned marks = 0;
+  for (unsigned lane = 0; lane < 16; ++lane)
+    marks |= unsigned{holds(bytes[lane])} << lane;
+  return marks;
+}
+
+// The tests on plain bytes, as each form of them gives them: byte by byte, in two
+// words, in a register.
+struct ByteByByte {
+  static Bytes every_byte(unsigned char symbol) {
+    Bytes bytes;
+    bytes.fill(symbol);
+    return bytes;
+  }
+  static unsigned equal(const Bytes& bytes, unsigned char symbol) {
+    return marks_where(bytes, [&](unsigned char byte) { return byte == symbol; });
+  }
+  static unsigned above_ascii(const Bytes& bytes) {
+    return marks_where(bytes, [](unsigned char byte) { return byte > 127; });
+  }
+  static unsigned in_range(const Bytes& bytes, char low, char high) {
+    return marks_where(bytes, [&](unsigned char byte) { return byte >= low && byte <= high; });
+  }
+};
+
+struct InWords {
+  static in_words::Sixteen load(const Bytes& bytes) {
+    return in_words::load(reinterpret_cast<const char*>(bytes.data()));
+  }
+  static Bytes every_byte(unsigned char symbol) {
+    const in_words::Sixteen sixteen = in_words::every_byte(static_cast<char>(symbol));
+    Bytes bytes;
+    for (unsigned lane = 0; lane < 16; ++lane)
+      bytes[lane] =
+          static_cast<unsigned char>((lane < 8 ? sixteen.low : sixteen.high) >> (8 * (lane % 8)));
+    return bytes;
+  }
+  static unsigned equal(const Bytes& bytes, unsigned char symbol) {
+    return in_words::equal(load(bytes), in_words::every_byte(static_cast<char>(symbol)));
+  }
+  static unsigned above_ascii(const Bytes& bytes) { return in_words::above_ascii(load(bytes)); }
+  static unsigned in_range(const Bytes& bytes, char low, char high) {
+    return in_words::in_range(load(bytes), low, high);
+  }
+};
+
+#if SCRIBORA_SIXTEEN_IN_A_REGISTER
+struct InRegister {
+  static in_register::Sixteen load(const Bytes& bytes) {
+    return in_register::load(reinterpret_cast<const char*>(bytes.data()));
+  }
+  static Bytes every_byte(unsigned char symbol) {
+    Bytes bytes;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes.data()),
+                     in_register::every_byte(static_cast<char>(symbol)));
+    return bytes;
+  }
+  static unsigned equal(const Bytes& bytes, unsigned char symbol) {
+    return in_register::equal(load(bytes), in_register::every_byte(static_cast<char>(symbol)));
+  }
+  static unsigned above_ascii(const Bytes& bytes) { return in_register::above_ascii(load(bytes)); }
+  static unsigned in_range(const Bytes& bytes, char low, char high) {
+    return in_register::in_range(load(bytes), low, high);
+  }
+};
+#endif
+
+// Holds `Form` to `Reference` on every byte value in every lane, for every symbol and
+// every range of ASCII bytes.
+template <class Form, class Reference>
+void expect_same_on_every_byte() {
+  for (unsigned symbol = 0; symbol < 256; ++symbol) {
+    const Bytes got = Form::every_byte(static_cast<unsigned char>(symbol));
+    const Bytes want = Reference::every_byte(static_cast<unsigned char>(symbol));
+    for (unsigned lane = 0; lane < 16; ++lane)
+      ASSERT_EQ(hex(got[lane]), hex(want[lane]))
+          << "every_byte(" << hex(symbol) << "), lane " << lane;
+  }
+  for (const Bytes& bytes : every_value_in_every_lane()) {
+    ASSERT_TRUE(same_marks(bytes, Form::above_ascii(bytes), Reference::above_ascii(bytes)))
+        << "above_ascii";
+    for (unsigned symbol = 0; symbol < 256; ++symbol) {
+      const auto byte = static_cast<unsigned char>(symbol);
+      ASSERT_TRUE(same_marks(bytes, Form::equal(bytes, byte), Reference::equal(bytes, byte)))
+          << "equal to every_byte(" << hex(symbol) << ")";
+    }
+    for (unsigned low = 0; low < 128; ++low) {
+      for (unsigned high = low; high < 128; ++high) {
+        const auto from = static_cast<char>(low), to = static_cast<char>(high);
+        ASSERT_TRUE(same_marks(bytes, Form::in_range(bytes, from, to),
+                               Reference::in_range(bytes, from, to)))
+            << "in_range from " << hex(low) << " to " << hex(high);
+      }
+    }
+  }
+}
+
+TEST(Sixteen, InWordsGivesWhatEachByteGivesForEveryValueInEveryLane) {
+  expect_same_on_every_byte<InWords, ByteByByte>();
+}
+
+TEST(Sixteen, InARegisterGivesWhatTheWordsGiveForEveryValueInEveryLane) {
+#if SCRIBORA_SIXTEEN_IN_A_REGISTER
+  expect_same_on_every_byte<InRegister, InWords>();
 #else
   GTEST_SKIP() << "this machine has no sixteen-byte register for the scan";
 #endif

@@ -17,6 +17,15 @@ inline constexpr std::size_t kPaddingBefore = 4;
 // positions and what the tests of its last sixteen read after them.
 inline constexpr std::size_t kPadding = 96;
 
+// In a sanitizer build (SCRIBORA_EXACT_BUFFERS) every buffer of the engine is taken from
+// the heap at exactly the size it promises, so that a read or write past it is reported;
+// otherwise short lines use a buffer on the stack and need no allocation.
+#ifdef SCRIBORA_EXACT_BUFFERS
+inline constexpr bool kExactBuffers = true;
+#else
+inline constexpr bool kExactBuffers = false;
+#endif
+
 // A copy of the working string with `kPaddingBefore` zero bytes before it, and after
 // it room for twice its length, the terminator and `kPadding` bytes, all zero at the
 // start. The symbols before the start thus read as the zero byte, and reads past the
@@ -26,7 +35,7 @@ class PaddedLine {
   explicit PaddedLine(const char* working) : length_(std::strlen(working)) {
     const std::size_t size = kPaddingBefore + 2 * length_ + 1 + kPadding;
     char* buffer = local_;
-    if (size > sizeof local_) {
+    if (kExactBuffers || size > sizeof local_) {
       heap_.reset(new char[size]);
       buffer = heap_.get();
     }

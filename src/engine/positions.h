@@ -7,7 +7,9 @@
 // tests the rule there); they never leave out one that can.
 //
 // Sixteen symbols are compared at once in a vector register on x86-64, where every
-// processor has one, and as two 64-bit words elsewhere. Both give the same marks.
+// processor has one, and as two 64-bit words elsewhere and in a build with
+// SCRIBORA_SIMD off (SCRIBORA_PORTABLE_SCAN), so that the words are run and checked on
+// any machine. Both give the same marks.
 #ifndef SCRIBORA_ENGINE_POSITIONS_H_
 #define SCRIBORA_ENGINE_POSITIONS_H_
 
@@ -30,6 +32,9 @@ namespace scribora::engine {
 // Sixteen symbols as two 64-bit words, the first symbol in the lowest byte of `low`.
 namespace in_words {
 
+// One in each byte; a byte times this is that byte in every byte of the word.
+inline constexpr std::uint64_t kOnes = 0x0101010101010101;
+
 struct Sixteen {
   std::uint64_t low;
   std::uint64_t high;
@@ -47,13 +52,13 @@ inline Sixteen load(const char* symbols) {
 }
 
 inline Sixteen every_byte(char symbol) {
-  const std::uint64_t word = 0x0101010101010101 * static_cast<unsigned char>(symbol);
+  const std::uint64_t word = kOnes * static_cast<unsigned char>(symbol);
   return {word, word};
 }
 
 // Gathers the high bit of byte i into bit 56 + i; no two partial products meet.
 inline unsigned high_bits(std::uint64_t word) {
-  return static_cast<unsigned>((((word >> 7) & 0x0101010101010101) * 0x0102040810204080) >> 56);
+  return static_cast<unsigned>((((word >> 7) & kOnes) * 0x0102040810204080) >> 56);
 }
 
 // The high bit of each byte that is zero; exact for every byte.
@@ -74,7 +79,6 @@ inline unsigned above_ascii(Sixteen a) {
 // into the next byte, since each adds at most 0x80 to a byte of at most 0x7F.
 inline std::uint64_t range_bits(std::uint64_t word, char low, char high) {
   constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7F;
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
   const std::uint64_t seven = word & kLowSeven;
   const std::uint64_t at_least_low = seven + kOnes * (0x80 - static_cast<unsigned char>(low));
   const std::uint64_t above_high = seven + kOnes * (0x7F - static_cast<unsigned char>(high));
@@ -108,14 +112,18 @@ inline unsigned above_ascii(Sixteen a) {
   return static_cast<unsigned>(_mm_movemask_epi8(a));
 }
 
-// Bytes compare as signed here, so those above 127 lie below `low`.
+// Bytes compare as signed here, so those above 127 lie below `low`. The bytes above
+// `high` are dropped rather than those below `high + 1` kept, which for 127 would wrap.
 inline unsigned in_range(Sixteen a, char low, char high) {
   const __m128i at_least_low = _mm_cmpgt_epi8(a, _mm_set1_epi8(static_cast<char>(low - 1)));
-  const __m128i at_most_high = _mm_cmplt_epi8(a, _mm_set1_epi8(static_cast<char>(high + 1)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(at_least_low, at_most_high)));
+  const __m128i above_high = _mm_cmpgt_epi8(a, _mm_set1_epi8(high));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(above_high, at_least_low)));
 }
 
 }  // namespace in_register
+#endif
+
+#if SCRIBORA_SIXTEEN_IN_A_REGISTER && !SCRIBORA_PORTABLE_SCAN
 namespace fastest = in_register;
 #else
 namespace fastest = in_words;

@@ -91,7 +91,7 @@ std::size_t rebuild(char* working, std::size_t length) {
           first = kept_from = position;
           const std::size_t room = 2 * (length - first) + 1 + kCopySlack;
           scratch = local;
-          if (room > kLocalRoom) {
+          if (kExactBuffers || room > kLocalRoom) {
             heap.reset(new char[room]);
             scratch = heap.get();
           }
