@@ -20,7 +20,8 @@ void outlive_the_console();
 void clear(std::FILE* out);
 
 // Prints the pause prompt on `out` and, when standard input is a terminal, waits
-// for a single key press; a script, a pipe or CI never waits.
+// for a single key press; a script, a pipe or CI never waits. Keys pressed before
+// the prompt do not count, and every byte the key sends is taken with it.
 void pause(std::FILE* out);
 
 // A reading of a monotonic clock in milliseconds.

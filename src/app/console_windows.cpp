@@ -14,11 +14,11 @@ namespace {
 // The prompt of the command interpreter's "PAUSE".
 constexpr char kPausePrompt[] = "Press any key to continue . . . ";
 
-// True when standard input is a console window that can deliver a key press; a
-// file, the null device or a pipe is none.
-bool input_is_console() {
+// True when `input` is a console window that can deliver a key press; a file, the
+// null device or a pipe is none.
+bool is_console(HANDLE input) {
   DWORD mode;
-  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  return GetConsoleMode(input, &mode) != 0;
 }
 
 }  // namespace
@@ -35,10 +35,13 @@ void clear(std::FILE* out) {
 }
 
 // "PAUSE" would wait on a pipe until its writer closes it, so away from a
-// console the prompt is only shown, as on the other systems.
+// console the prompt is only shown, as on the other systems. Keys pressed before
+// the prompt are discarded, so that the pause waits for a new one.
 void pause(std::FILE* out) {
   std::fflush(out);
-  if (input_is_console()) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (is_console(input)) {
+    FlushConsoleInputBuffer(input);
     std::system("PAUSE");
     return;
   }
