@@ -25,8 +25,9 @@ struct DetectedEncoding {
 };
 
 // Decides the encoding of a text from `start`, its first kDetectionWindow bytes (the
-// whole text when it is shorter): a byte order mark decides; otherwise UTF-8 when
-// `start` is valid UTF-8 (a sequence cut by the end of `start` counts as valid) and
+// whole text when it is shorter; bytes beyond the window are not looked at): a byte
+// order mark decides; otherwise UTF-8 when the window is valid UTF-8 (a sequence cut by
+// the end of the window counts as valid, but not as a multi-byte sequence it holds) and
 // holds at least one multi-byte sequence; otherwise Windows-1252.
 DetectedEncoding detect_encoding(std::string_view start);
 
