@@ -90,7 +90,9 @@ TEST_F(BatchFaults, EveryFailedCallIsReportedAndLosesNothing) {
   // A Windows-1252 text, written in one piece, and a UTF-8 one of several pieces.
   std::string long_utf8;
   for (int i = 0; i < 4000; ++i)
-    long_utf8 += "Die Stra\xC3\x9F" "e ist nass, doch die Sonne scheint schon wieder.\n";
+    long_utf8 +=
+        "Die Stra\xC3\x9F"
+        "e ist nass, doch die Sonne scheint schon wieder.\n";
   const std::string texts[] = {"Schiffe und Boote\n", long_utf8};
   struct OperationCase {
     files::Operation operation;

@@ -115,13 +115,12 @@ class Reading {
 
   void stop_before_translation(std::int32_t length) {
     stop();
-    report_limit_stop(
-        console_,
-        format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
-               "Maximum amount of characters allowed for one line: 10'000 (before "
-               "translation)\n\n\n",
-               length - kPerLineLimit, line_number_),
-        line_number_);
+    report_limit_stop(console_,
+                      format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
+                             "Maximum amount of characters allowed for one line: 10'000 (before "
+                             "translation)\n\n\n",
+                             length - kPerLineLimit, line_number_),
+                      line_number_);
   }
 
   void stop_after_translation(std::int32_t length) {

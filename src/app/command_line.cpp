@@ -18,12 +18,17 @@ bool same_name(std::string_view given, std::string_view name) {
   return true;
 }
 
+// The language as the options name it: "german" or "english".
+std::string option_value(Language language) {
+  std::string lower = language_name(language);
+  for (char& letter : lower)
+    letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  return lower;
+}
+
 std::optional<Language> language_named(std::string_view name) {
   for (const Language language : {Language::kGerman, Language::kEnglish}) {
-    std::string lower = language_name(language);
-    for (char& letter : lower)
-      letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-    if (same_name(name, lower)) return language;
+    if (same_name(name, option_value(language))) return language;
   }
   return std::nullopt;
 }
@@ -34,10 +39,8 @@ struct EncodingChoice {
 };
 
 constexpr EncodingChoice kEncodingChoices[] = {
-    {"auto", std::nullopt},
-    {"windows-1252", Encoding::kWindows1252},
-    {"utf-8", Encoding::kUtf8},
-    {"utf-16le", Encoding::kUtf16LE},
+    {"auto", std::nullopt},           {"windows-1252", Encoding::kWindows1252},
+    {"utf-8", Encoding::kUtf8},       {"utf-16le", Encoding::kUtf16LE},
     {"utf-16be", Encoding::kUtf16BE},
 };
 
@@ -103,8 +106,7 @@ CommandLine parse_command_line(int argc, char** argv, const Settings& settings) 
         if (given.starts_with("--")) {
           // A long option that takes no value is refused with one as well.
           if (given.find('=') != std::string::npos && optopt != 0) {
-            return usage_error("option '" + given.substr(0, given.find('=')) +
-                               "' takes no value");
+            return usage_error("option '" + given.substr(0, given.find('=')) + "' takes no value");
           }
           return usage_error("unrecognized option '" + given + "'");
         }
@@ -136,7 +138,7 @@ std::string usage(Language default_language) {
              "for standard input or standard output.\n"
              "\n"
              "  -l, --language=LANGUAGE  the rules to use: german or english (default: ") +
-         language_name(default_language) +
+         option_value(default_language) +
          ")\n"
          "  -e, --encoding=ENCODING  the encoding of the text read: auto, windows-1252,\n"
          "                           utf-8, utf-16le or utf-16be (default: auto); the\n"

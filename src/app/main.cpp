@@ -7,6 +7,7 @@
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/files.h"
 #include "app/filter.h"
 
 namespace {
@@ -34,6 +35,8 @@ int print(const std::string& text) {
 int main(int argc, char** argv) {
   using scribora::CommandLine;
   scribora::console::guard_standard_streams();
+  // A file-size limit makes the write fail, which is reported, instead of ending the run.
+  scribora::files::ignore_file_size_signal();
   scribora::Settings defaults;
   defaults.language = kDefaultLanguage;
   const CommandLine command = scribora::parse_command_line(argc, argv, defaults);

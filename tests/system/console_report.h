@@ -173,7 +173,7 @@ inline void expect_ended(const RunResult& run, int exit_status) {
 
 // Exit status, the whole console text and output.txt (absent when nullopt).
 inline void expect_run(const RunResult& run, int exit_status, const std::string& console,
-                const std::optional<std::string>& output) {
+                       const std::optional<std::string>& output) {
   expect_ended(run, exit_status);
   EXPECT_TRUE(same_bytes(without_time(run.console), console)) << "console";
   ASSERT_EQ(run.output.has_value(), output.has_value()) << "output.txt present";

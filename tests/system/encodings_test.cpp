@@ -39,12 +39,16 @@ struct TextCase {
 std::vector<TextCase> texts() {
   const std::string a_umlauts(9999, '\xE4');
   return {
-      {"umlauts and the sharp s", "Gr\xFC\xDF" "e aus M\xFCnchen, sch\xF6ne Stra\xDF" "e!\n"},
+      {"umlauts and the sharp s",
+       "Gr\xFC\xDF"
+       "e aus M\xFCnchen, sch\xF6ne Stra\xDF"
+       "e!\n"},
       {"quotation marks, dash, carriage returns, last line without line feed",
        "\x84Ja\x93 \x96 sagt\x92s.\r\nSchiffe und Boote\r\n\r\n\xC4rger"},
       {"9,999 \xE4 and a line feed", a_umlauts + "\n"},
       {"10,000 \xE4 and a line feed on line 2", "\xFC\n" + a_umlauts + "\xE4\n\xE4\n"},
-      {"the output text filled past its capacity", [&] {
+      {"the output text filled past its capacity",
+       [&] {
          std::string lines;
          for (int i = 0; i < 51; ++i)
            lines += a_umlauts + "\n";
@@ -100,7 +104,9 @@ TEST(Encodings, CharactersBeyondWindows1252AreKeptInPlace) {
       {"at the end of lines", "Ende .\nEnde.\nEnde .", beyond},
       {"between vowels", "a.e o.u\n", beyond},
       {"between two repeated consonants", "b.b m.m\n", beyond},
-      {"the combining diaeresis after no vowel", "Stra\xC3\x9F" "e n. k. .a\n",
+      {"the combining diaeresis after no vowel",
+       "Stra\xC3\x9F"
+       "e n. k. .a\n",
        combining_diaeresis},
   };
   for (const KeptCase& row : cases) {
@@ -114,16 +120,19 @@ TEST(Encodings, CharactersBeyondWindows1252AreKeptInPlace) {
       std::string expected;
       for (const char symbol : utf8_of(*with_stops.output))
         expected += symbol == '.' ? character : std::string(1, symbol);
-      expect_run(run_on(text), 0, tagged(without_time(with_stops.console), kUtf8.tag),
-                 expected);
+      expect_run(run_on(text), 0, tagged(without_time(with_stops.console), kUtf8.tag), expected);
     }
   }
 }
 
 // Some systems store an umlaut as its vowel and the combining diaeresis.
 TEST(Encodings, DecomposedUmlautsReadAsTheirLetters) {
-  const std::string composed = "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln, \xC3\x84rger\n";
-  const std::string decomposed = "Gru\xCC\x88\xC3\x9F" "e aus Ko\xCC\x88ln, A\xCC\x88rger\n";
+  const std::string composed =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e aus K\xC3\xB6ln, \xC3\x84rger\n";
+  const std::string decomposed =
+      "Gru\xCC\x88\xC3\x9F"
+      "e aus Ko\xCC\x88ln, A\xCC\x88rger\n";
   const RunResult expected = run_on(composed);
   expect_run(run_on(decomposed), 0, without_time(expected.console), expected.output);
 }

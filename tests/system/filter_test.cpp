@@ -41,9 +41,10 @@ std::string engine_transcription(const std::string& text, Language language) {
 // Seeded lines of letters, umlauts, clusters, marks and punctuation (Windows-1252).
 std::string generated_text(unsigned seed, int lines) {
   static const char* const kPieces[] = {
-      "a",   "e", "i",  "o",  "u",  "b",  "ch", "sch", "und", "and", "ss", "ll", "nn",
-      "\xE4", "\xF6", "\xFC", "\xC4", "\xDF", "\x84", "\x93", "\x96", " ",  " ",  ".",
-      ",",   "1", "&",  "r",  "g",  "f",  "l",  "w",  "z",   "S",   "T",  "Q",  "\t"};
+      "a",    "e",  "i",  "o",    "u",    "b",    "ch",   "sch",  "und",  "and",
+      "ss",   "ll", "nn", "\xE4", "\xF6", "\xFC", "\xC4", "\xDF", "\x84", "\x93",
+      "\x96", " ",  " ",  ".",    ",",    "1",    "&",    "r",    "g",    "f",
+      "l",    "w",  "z",  "S",    "T",    "Q",    "\t"};
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> size(0, 40);
@@ -116,8 +117,10 @@ TEST(Filter, NoLimitOnLinesOrOutput) {
   const std::string long_line = "Schiffe und Boote " + std::string(50000 - 19, 'a') + "\n";
   std::string large;
   for (int i = 0; i < 150; ++i)
-    large += "Die Stra\xDF" "e ist nass, doch die Sonne scheint schon wieder. " +
-             std::string(9000, '.') + "\n";
+    large +=
+        "Die Stra\xDF"
+        "e ist nass, doch die Sonne scheint schon wieder. " +
+        std::string(9000, '.') + "\n";
   for (const std::string& text : {long_line, large}) {
     SCOPED_TRACE(text.size());
     ProgramFolder folder;
@@ -130,9 +133,13 @@ TEST(Filter, NoLimitOnLinesOrOutput) {
 
 // The encoding of a stream is decided from its start and the output follows it.
 TEST(Filter, WritesInTheEncodingOfItsInput) {
-  const std::string text = "Gr\xFC\xDF" "e aus M\xFCnchen\r\nSchiffe und Boote\n";
-  const std::string expected = engine_transcription("Gr\xFC\xDF" "e aus M\xFCnchen\nSchiffe und Boote\n",
-                                                    kBuiltLanguage);
+  const std::string text =
+      "Gr\xFC\xDF"
+      "e aus M\xFCnchen\r\nSchiffe und Boote\n";
+  const std::string expected = engine_transcription(
+      "Gr\xFC\xDF"
+      "e aus M\xFCnchen\nSchiffe und Boote\n",
+      kBuiltLanguage);
   for (const TextEncoding* encoding : {&kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE}) {
     SCOPED_TRACE(encoding->name);
     RunOptions piped = with_arguments({"-"});
@@ -171,7 +178,9 @@ TEST(Filter, LanguageOption) {
 }
 
 TEST(Filter, EncodingOption) {
-  const std::string text = "Gr\xFC\xDF" "e\nund\n";
+  const std::string text =
+      "Gr\xFC\xDF"
+      "e\nund\n";
   const std::string expected = engine_transcription(text, kBuiltLanguage);
   struct EncodingRow {
     std::vector<std::string> arguments;
@@ -183,7 +192,8 @@ TEST(Filter, EncodingOption) {
   const EncodingRow rows[] = {
       // Without a byte order mark UTF-16 has zero bytes, which read as Windows-1252 end lines.
       {{"--encoding=utf-16le", "in.txt"}, utf16, converted(expected, "CP1252", "UTF-16LE")},
-      {{"-e", "UTF-16BE", "in.txt"}, converted(text, "CP1252", "UTF-16BE"),
+      {{"-e", "UTF-16BE", "in.txt"},
+       converted(text, "CP1252", "UTF-16BE"),
        converted(expected, "CP1252", "UTF-16BE")},
       {{"-e", "utf-8", "in.txt"}, utf8, utf8_of(expected)},
       {{"-e", "auto", "in.txt"}, utf8, utf8_of(expected)},

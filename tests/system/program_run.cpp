@@ -165,8 +165,7 @@ RunResult ProgramFolder::run(const RunOptions& options) const {
   const pid_t child = fork();
   if (child < 0) fail_with_errno("fork");
   if (child == 0) {
-    exec_child(work_.c_str(), streams, argv.data(), child_environment,
-               options.address_space_limit);
+    exec_child(work_.c_str(), streams, argv.data(), child_environment, options.address_space_limit);
   }
   for (const int descriptor : {streams.input, streams.console, streams.errors}) {
     if (descriptor >= 0) close(descriptor);
