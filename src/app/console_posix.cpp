@@ -64,7 +64,7 @@ extern "C" void stop_and_go_on(int) {
   sigemptyset(&tstp);
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  raise(SIGTSTP);  // the program stops here until SIGCONT
+  std::raise(SIGTSTP);  // the program stops here until SIGCONT
   sigprocmask(SIG_BLOCK, &tstp, nullptr);
   sigaction(SIGTSTP, &this_handler, nullptr);
   if (waiting) set_single_key_mode();

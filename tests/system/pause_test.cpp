@@ -37,6 +37,10 @@ constexpr std::chrono::seconds kStepLimit{5};
 // How long a pause must go on waiting to count as waiting for a key.
 constexpr milliseconds kStillWaiting{300};
 
+// Between the parts of one key that a slow link delivers apart; well within the moment
+// the pause gives a key to arrive whole.
+constexpr milliseconds kGapWithinAKey{5};
+
 [[noreturn]] void fail_with_errno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -278,10 +282,16 @@ struct TerminalRun {
 const std::string kShortInput = "Schiffe und Boote\n";
 
 // Presses `key` at the last pause and checks that it ended the run with nothing of the
-// key echoed or left unread, and with the terminal in the mode it had before.
-void expect_last_key_ends_the_run(TerminalRun& run, Program& program, const std::string& key) {
+// key echoed or left unread, and with the terminal in the mode it had before. A key
+// whose bytes come in two parts, as over a slow link, has `rest` as its second part.
+void expect_last_key_ends_the_run(TerminalRun& run, Program& program, const std::string& key,
+                                  const std::string& rest = "") {
   const std::size_t console_before = run.terminal.console().size();
   run.terminal.type(key);
+  if (!rest.empty()) {
+    std::this_thread::sleep_for(kGapWithinAKey);
+    run.terminal.type(rest);
+  }
   ASSERT_TRUE(program.exits_with(0));
   const std::string after_key = run.terminal.console().substr(console_before);
   EXPECT_EQ(after_key, "\r\n") << "the console after the key shows \"" << escaped(after_key)
@@ -300,18 +310,21 @@ TEST(Pause, OneKeyPressEndsItWhateverTheKeySends) {
   const struct {
     const char* name;
     std::string key;
+    std::string rest;
   } cases[] = {
-      {"a plain key", "x"},
-      {"an arrow key", "\x1b[A"},
-      {"F5", "\x1b[15~"},
-      {"a UTF-8 a-umlaut", "\xc3\xa4"},
+      {"a plain key", "x", ""},
+      {"an arrow key", "\x1b[A", ""},
+      {"F5", "\x1b[15~", ""},
+      {"a UTF-8 a-umlaut", "\xc3\xa4", ""},
+      {"an arrow key in two parts", "\x1b", "[A"},
   };
   for (const auto& row : cases) {
-    SCOPED_TRACE(std::string(row.name) + ", key \"" + escaped(row.key) + "\"");
+    SCOPED_TRACE(std::string(row.name) + ", key \"" + escaped(row.key) + "\" then \"" +
+                 escaped(row.rest) + "\"");
     TerminalRun run(kShortInput);
     Program program(run.folder, run.terminal);
     ASSERT_TRUE(program.shows_prompt(1));
-    expect_last_key_ends_the_run(run, program, row.key);
+    expect_last_key_ends_the_run(run, program, row.key, row.rest);
   }
 }
 
