@@ -1,7 +1,8 @@
 // Runs the whole batch run on arbitrary input files: many lines, empty lines, lines
-// past the per-line limit, carriage returns and zero bytes. The run must always end
-// with exit status 0 and a written output file whose text keeps the growth bound and
-// holds none of the bytes that never reach the output.
+// past the per-line limit, carriage returns and zero bytes, in Windows-1252, UTF-8 and
+// UTF-16. The first byte chooses the byte order mark the file starts with, if any. The
+// run must always end with exit status 0 and a written output file whose symbols keep
+// the growth bound and hold none of the bytes that never reach the output.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <string>
 
 #include "app/batch_run.h"
+#include "app/encoding.h"
 #include "line_checks.h"
 
 namespace {
@@ -35,11 +38,28 @@ void remove_files() {
   std::abort();
 }
 
+// The symbols of a text as the run reads it.
+std::string symbols_of(const std::string& bytes, scribora::DetectedEncoding detected) {
+  scribora::Decoder decoder(detected.encoding);
+  std::string symbols;
+  std::u32string kept;
+  decoder.decode(std::string_view(bytes).substr(detected.bom_length), symbols, kept);
+  decoder.finish(symbols, kept);
+  return symbols;
+}
+
+constexpr std::string_view kMarks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "scribora-fuzz-batch-XXXXXX").string();
+  // Every run syncs output.txt to the disk; in a folder held in memory that costs nothing.
+  const std::filesystem::path in_memory = "/dev/shm";
+  const std::filesystem::path base =
+      std::filesystem::is_directory(in_memory) && access(in_memory.c_str(), W_OK) == 0
+          ? in_memory
+          : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "scribora-fuzz-batch-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a temporary folder");
   folder = pattern;
   input_name = folder + "/input.txt";
@@ -53,8 +73,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::string text(kMarks[data[0] % std::size(kMarks)]);
+  text.append(reinterpret_cast<const char*>(data + 1), size - 1);
   std::FILE* input = std::fopen(input_name.c_str(), "wb");
-  if (input == nullptr || std::fwrite(data, 1, size, input) != size || std::fclose(input) != 0) {
+  if (input == nullptr || std::fwrite(text.data(), 1, text.size(), input) != text.size() ||
+      std::fclose(input) != 0) {
     fail("cannot write the input file");
   }
   std::remove(output_name.c_str());
@@ -68,8 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ifstream stream(output_name, std::ios::binary);
   const std::string output{std::istreambuf_iterator<char>(stream),
                            std::istreambuf_iterator<char>()};
-  if (output.size() > 2 * size) fail("the output is more than twice as long as the input");
-  if (scribora::checks::holds_a_byte_never_in_the_output(output)) {
+  // The output is written in the encoding the input was read in.
+  const scribora::DetectedEncoding detected =
+      scribora::detect_encoding(std::string_view(text).substr(0, scribora::kDetectionWindow));
+  if (!std::string_view(output).starts_with(text.substr(0, detected.bom_length))) {
+    fail("the output does not start with the byte order mark of the input");
+  }
+  const std::string symbols = symbols_of(output, detected);
+  if (symbols.size() > 2 * symbols_of(text, detected).size()) {
+    fail("the output is more than twice as long as the input");
+  }
+  if (scribora::checks::holds_a_byte_never_in_the_output(symbols)) {
     fail("the output holds a byte that never reaches the output");
   }
   return 0;

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include "console_report.h"
 #include "program_run.h"
 
 extern char** environ;
@@ -43,21 +44,6 @@ constexpr milliseconds kGapWithinAKey{5};
 
 [[noreturn]] void fail_with_errno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
-}
-
-std::string escaped(const std::string& bytes) {
-  std::string text;
-  for (const char byte : bytes) {
-    const unsigned char code = static_cast<unsigned char>(byte);
-    if (code < 0x20 || code >= 0x7F || byte == '\\' || byte == '"') {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", code);
-      text += hex;
-    } else {
-      text += byte;
-    }
-  }
-  return text;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
