@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -53,11 +54,13 @@ struct ChildStreams {
 
 // Runs in the child between fork and exec, so it only makes system calls.
 [[noreturn]] void exec_child(const char* work, const ChildStreams& streams, char* const* argv,
-                             char* const* envp, unsigned long long address_space_limit) {
+                             char* const* envp, const RunOptions& options) {
   if (chdir(work) != 0) _exit(126);
-  if (address_space_limit != 0) {
-    const rlimit limit{address_space_limit, address_space_limit};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+  const std::pair<int, unsigned long long> limits[] = {{RLIMIT_AS, options.address_space_limit},
+                                                       {RLIMIT_FSIZE, options.file_size_limit}};
+  for (const auto& [resource, bytes] : limits) {
+    const rlimit limit{bytes, bytes};
+    if (bytes != 0 && setrlimit(resource, &limit) != 0) _exit(126);
   }
   const int targets[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   const int sources[] = {streams.input, streams.console, streams.errors};
@@ -165,7 +168,7 @@ RunResult ProgramFolder::run(const RunOptions& options) const {
   const pid_t child = fork();
   if (child < 0) fail_with_errno("fork");
   if (child == 0) {
-    exec_child(work_.c_str(), streams, argv.data(), child_environment, options.address_space_limit);
+    exec_child(work_.c_str(), streams, argv.data(), child_environment, options);
   }
   for (const int descriptor : {streams.input, streams.console, streams.errors}) {
     if (descriptor >= 0) close(descriptor);

@@ -22,8 +22,10 @@ struct RunOptions {
   Console console = Console::kCaptured;
   std::vector<std::string> arguments;  // after the program name
   std::string piped_input;             // with Input::kPipe
-  // A limit of the run's address space in bytes, none when 0.
+  // Limits of the run's address space and of the size of the files it writes, in
+  // bytes; none when 0.
   unsigned long long address_space_limit = 0;
+  unsigned long long file_size_limit = 0;
   // The environment of the run; the test process's own when absent.
   std::optional<std::vector<std::string>> environment;
 };

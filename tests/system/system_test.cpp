@@ -2,12 +2,14 @@
 // output.txt and the console report checked byte for byte, and the exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console_report.h"
@@ -256,6 +258,97 @@ TEST(FileErrors, OutputThatCannotBeWritten) {
         start() + error.console_before_error + "Could not write \"output.txt\"\n\n" + kPausePrompt,
         std::nullopt);
   }
+}
+
+// ---------------------------------------------------------------------------
+// output.txt replaced whole or not at all
+// ---------------------------------------------------------------------------
+
+// The names in the working directory: a temporary file left behind shows up here.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file-size limit is a full disk to the run: the write fails, which is reported,
+// and the earlier output.txt stays as it was.
+TEST(Replacement, FileSizeLimitLeavesTheEarlierOutput) {
+  ProgramFolder folder;
+  const std::string text = dot_lines(30, 999);
+  folder.write("input.txt", text);
+  folder.write("output.txt", kEarlierOutput);
+  RunOptions options;
+  options.file_size_limit = 8192;
+  expect_run(folder.run(options), 1,
+             start() + read_success(30000) + "Could not write \"output.txt\"\n\n" + kPausePrompt,
+             kEarlierOutput);
+  EXPECT_EQ(names_in(folder.work()), (std::vector<std::string>{"input.txt", "output.txt"}));
+}
+
+// Through a symbolic link the file it leads to is replaced, and the link stays.
+TEST(Replacement, LinkToARegularFile) {
+  const Text text = known_lines();
+  ProgramFolder folder;
+  folder.write("input.txt", text.input);
+  fs::create_directory(folder.work() / "kept");
+  folder.write("kept/target.txt", kEarlierOutput);
+  fs::create_symlink("kept/target.txt", folder.work() / "output.txt");
+  expect_run(folder.run(), 0, normal_run(text), std::nullopt);
+  EXPECT_TRUE(fs::is_symlink(folder.work() / "output.txt"));
+  EXPECT_TRUE(same_bytes(read_bytes(folder.work() / "kept/target.txt"), text.output));
+  EXPECT_EQ(names_in(folder.work() / "kept"), (std::vector<std::string>{"target.txt"}));
+}
+
+TEST(Replacement, KeepsThePermissionBits) {
+  const Text text = known_lines();
+  for (const fs::perms bits : {fs::perms(0640), fs::perms(0604), fs::perms(0666)}) {
+    SCOPED_TRACE(static_cast<int>(bits));
+    ProgramFolder folder;
+    folder.write("input.txt", text.input);
+    folder.write("output.txt", kEarlierOutput);
+    fs::permissions(folder.work() / "output.txt", bits);
+    expect_run(folder.run(), 0, normal_run(text), text.output);
+    EXPECT_EQ(fs::status(folder.work() / "output.txt").permissions(), bits);
+  }
+}
+
+// Runs that overlap in one folder, with input.txt changed between them, each leave
+// one whole transcription, never a mix of two.
+TEST(Replacement, OverlappingRunsLeaveOneWholeTranscription) {
+  const std::string first = dot_lines(2000, 40);
+  const std::string second = std::string("Schiffe und Boote\n") + dot_lines(3000, 30);
+  ProgramFolder folder;
+  folder.write("input.txt", first);
+  const RunResult first_alone = folder.run();
+  folder.write("input.txt", second);
+  const RunResult second_alone = folder.run();
+  ASSERT_TRUE(first_alone.output && second_alone.output);
+
+  std::vector<std::thread> runs;
+  std::vector<RunResult> results(8);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    // The text changes in one step, so that no run reads half of one.
+    folder.write("input.new", i % 2 == 0 ? first : second);
+    fs::rename(folder.work() / "input.new", folder.work() / "input.txt");
+    runs.emplace_back([&, i] {
+      RunOptions options;
+      options.console = Console::kClosed;
+      results[i] = folder.run(options);
+    });
+  }
+  for (std::thread& run : runs)
+    run.join();
+  for (const RunResult& result : results) {
+    ASSERT_TRUE(result.exited);
+    EXPECT_EQ(result.exit_status, 0);
+  }
+  const std::string output = read_bytes(folder.work() / "output.txt");
+  EXPECT_TRUE(output == *first_alone.output || output == *second_alone.output)
+      << "output.txt is no transcription of either input, " << output.size() << " bytes";
+  EXPECT_EQ(names_in(folder.work()), (std::vector<std::string>{"input.txt", "output.txt"}));
 }
 
 // ---------------------------------------------------------------------------
