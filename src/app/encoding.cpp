@@ -1,6 +1,7 @@
 #include "app/encoding.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -77,25 +78,61 @@ constexpr std::array<char, 256> diaeresis_letters() {
 // The letter with the diaeresis for each base letter, 0 for every other symbol.
 constexpr std::array<char, 256> kWithDiaeresisOf = diaeresis_letters();
 
-// Appends the symbol of `code_point`. A combining diaeresis joins the letter before it
-// when Windows-1252 has the pair as one letter: that letter is the last symbol, even
-// when a block ended between the two, because the caller keeps the unfinished line.
-void put_character(char32_t code_point, std::string& symbols, std::u32string& kept) {
-  if (code_point == kCombiningDiaeresis && !symbols.empty()) {
-    const char joined = kWithDiaeresisOf[static_cast<unsigned char>(symbols.back())];
-    if (joined != 0) {
-      symbols.back() = joined;
-      return;
+// Writes decoded symbols straight into room made at the end of `symbols` beforehand,
+// as many as the bytes can give at most; what is left unused is given back at the end.
+class SymbolWriter {
+ public:
+  SymbolWriter(std::string& symbols, std::u32string& kept, std::size_t most)
+      : symbols_(symbols), kept_(kept) {
+    const std::size_t used = symbols.size();
+    symbols.resize(used + most);
+    start_ = symbols.data();
+    out_ = start_ + used;
+  }
+  ~SymbolWriter() { symbols_.resize(static_cast<std::size_t>(out_ - start_)); }
+  SymbolWriter(const SymbolWriter&) = delete;
+  SymbolWriter& operator=(const SymbolWriter&) = delete;
+
+  void put_unchanged(const unsigned char* bytes, std::size_t count) {
+    std::memcpy(out_, bytes, count);
+    out_ += count;
+  }
+
+  // Room for `count` symbols, which the caller fills.
+  char* take(std::size_t count) {
+    char* room = out_;
+    out_ += count;
+    return room;
+  }
+
+  void put_byte(unsigned char byte) { *out_++ = static_cast<char>(byte); }
+
+  // The symbol of `code_point`. A combining diaeresis joins the letter before it when
+  // Windows-1252 has the pair as one letter: that letter is the last symbol, even when
+  // a block ended between the two, because the caller keeps the unfinished line.
+  void put_character(char32_t code_point) {
+    if (code_point == kCombiningDiaeresis && out_ != start_) {
+      const char joined = kWithDiaeresisOf[static_cast<unsigned char>(out_[-1])];
+      if (joined != 0) {
+        out_[-1] = joined;
+        return;
+      }
+    }
+    const int byte = windows1252_byte(code_point);
+    if (byte == kNoByte) {
+      *out_++ = kKeptSymbol;
+      kept_ += code_point;
+    } else {
+      *out_++ = static_cast<char>(byte);
     }
   }
-  const int byte = windows1252_byte(code_point);
-  if (byte == kNoByte) {
-    symbols += kKeptSymbol;
-    kept += code_point;
-  } else {
-    symbols += static_cast<char>(byte);
-  }
-}
+
+ private:
+  std::string& symbols_;
+  std::u32string& kept_;
+  char* start_;
+  char* out_;
+};
 
 // ---------------------------------------------------------------------------
 // Runs of ASCII
@@ -196,24 +233,25 @@ Utf8Read read_utf8(const unsigned char* bytes, std::size_t size) {
 // that starts no complete valid sequence is its own Windows-1252 symbol.
 std::size_t decode_utf8(const unsigned char* bytes, std::size_t size, bool at_end,
                         std::string& symbols, std::u32string& kept) {
+  SymbolWriter writer(symbols, kept, size);
   std::size_t at = 0;
   while (at < size) {
     const std::size_t run = unchanged_run(bytes + at, size - at, false);
-    symbols.append(reinterpret_cast<const char*>(bytes + at), run);
+    writer.put_unchanged(bytes + at, run);
     at += run;
     if (at == size) break;
     if (bytes[at] < 0x80) {  // kKeptSymbol or the zero byte
-      put_character(bytes[at], symbols, kept);
+      writer.put_character(bytes[at]);
       ++at;
       continue;
     }
     const Utf8Read read = read_utf8(bytes + at, size - at);
     if (read.sequence == Sequence::kCut && !at_end) return at;
     if (read.sequence == Sequence::kComplete) {
-      put_character(read.code_point, symbols, kept);
+      writer.put_character(read.code_point);
       at += read.length;
     } else {
-      symbols += static_cast<char>(bytes[at]);
+      writer.put_byte(bytes[at]);
       ++at;
     }
   }
@@ -231,92 +269,108 @@ bool is_low_surrogate(char32_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+// Whether the four UTF-16 units in `word` all pass unchanged; `high_bytes` marks the
+// bytes of the word that hold their high bytes. Those must be zero, and where they are
+// zero the low bytes follow the rule for a byte.
+bool four_unchanged_units(std::uint64_t word, std::uint64_t high_bytes) {
+  if ((word & high_bytes) != 0) return false;
+  return !may_stop_run(word | (high_bytes & 2 * kEveryByte), false);
+}
+
 // Decodes UTF-16 `bytes` up to a unit or surrogate pair cut by their end and returns
 // how many bytes it decoded; at the end of the text (`at_end`) those decode too.
 std::size_t decode_utf16(const unsigned char* bytes, std::size_t size, bool big_endian, bool at_end,
                          std::string& symbols, std::u32string& kept) {
+  SymbolWriter writer(symbols, kept, size / 2 + 1);
   const std::size_t low_byte = big_endian ? 1 : 0;
   const std::size_t high_byte = 1 - low_byte;
+  const bool byte_order_of_host = big_endian == (std::endian::native == std::endian::big);
+  const std::uint64_t high_bytes = byte_order_of_host ? 0xFF00FF00FF00FF00 : 0x00FF00FF00FF00FF;
   const auto unit_at = [&](std::size_t at) -> char32_t {
     return static_cast<char32_t>(bytes[at + high_byte] << 8 | bytes[at + low_byte]);
   };
   std::size_t at = 0;
   while (at + 2 <= size) {
-    // A run of ASCII units, copied low byte by low byte.
-    std::size_t run = 0;
-    while (at + 2 * run + 2 <= size && bytes[at + 2 * run + high_byte] == 0 &&
-           passes_unchanged(bytes[at + 2 * run + low_byte], false)) {
-      ++run;
+    // ASCII units are copied low byte by low byte, four at a time where they can be.
+    std::size_t run_end = at;
+    for (; run_end + 8 <= size; run_end += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + run_end, 8);
+      if (!four_unchanged_units(word, high_bytes)) break;
     }
-    if (run > 0) {
-      const std::size_t first = symbols.size();
-      symbols.resize(first + run);
+    while (run_end + 2 <= size && bytes[run_end + high_byte] == 0 &&
+           passes_unchanged(bytes[run_end + low_byte], false)) {
+      run_end += 2;
+    }
+    if (run_end > at) {
+      const std::size_t run = (run_end - at) / 2;
+      char* room = writer.take(run);
       for (std::size_t k = 0; k < run; ++k) {
-        symbols[first + k] = static_cast<char>(bytes[at + 2 * k + low_byte]);
+        room[k] = static_cast<char>(bytes[at + 2 * k + low_byte]);
       }
-      at += 2 * run;
+      at = run_end;
       continue;
     }
     const char32_t unit = unit_at(at);
     if (is_high_surrogate(unit)) {
       if (at + 4 > size && !at_end) return at;
       if (at + 4 <= size && is_low_surrogate(unit_at(at + 2))) {
-        put_character(0x10000 + ((unit - 0xD800) << 10) + (unit_at(at + 2) - 0xDC00), symbols,
-                      kept);
+        writer.put_character(0x10000 + ((unit - 0xD800) << 10) + (unit_at(at + 2) - 0xDC00));
         at += 4;
         continue;
       }
-      put_character(kReplacementCharacter, symbols, kept);
+      writer.put_character(kReplacementCharacter);
     } else if (is_low_surrogate(unit)) {
-      put_character(kReplacementCharacter, symbols, kept);
+      writer.put_character(kReplacementCharacter);
     } else {
-      put_character(unit, symbols, kept);
+      writer.put_character(unit);
     }
     at += 2;
   }
   if (at < size) {  // one byte of a unit
     if (!at_end) return at;
-    put_character(kReplacementCharacter, symbols, kept);
+    writer.put_character(kReplacementCharacter);
   }
   return size;
 }
 
-// Appends the UTF-8 bytes of `code_point`, a Unicode scalar value.
-void append_utf8(char32_t code_point, std::string& bytes) {
+// Writes the UTF-8 bytes of `code_point`, a Unicode scalar value, at `out` and returns
+// the end of what it wrote.
+char* write_utf8(char32_t code_point, char* out) {
   if (code_point < 0x80) {
-    bytes += static_cast<char>(code_point);
+    *out++ = static_cast<char>(code_point);
   } else if (code_point < 0x800) {
-    const char form[] = {static_cast<char>(0xC0 | code_point >> 6),
-                         static_cast<char>(0x80 | (code_point & 0x3F))};
-    bytes.append(form, 2);
+    *out++ = static_cast<char>(0xC0 | code_point >> 6);
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else if (code_point < 0x10000) {
-    const char form[] = {static_cast<char>(0xE0 | code_point >> 12),
-                         static_cast<char>(0x80 | (code_point >> 6 & 0x3F)),
-                         static_cast<char>(0x80 | (code_point & 0x3F))};
-    bytes.append(form, 3);
+    *out++ = static_cast<char>(0xE0 | code_point >> 12);
+    *out++ = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   } else {
-    const char form[] = {static_cast<char>(0xF0 | code_point >> 18),
-                         static_cast<char>(0x80 | (code_point >> 12 & 0x3F)),
-                         static_cast<char>(0x80 | (code_point >> 6 & 0x3F)),
-                         static_cast<char>(0x80 | (code_point & 0x3F))};
-    bytes.append(form, 4);
+    *out++ = static_cast<char>(0xF0 | code_point >> 18);
+    *out++ = static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code_point & 0x3F));
   }
+  return out;
 }
 
-// Appends the UTF-16 bytes of `code_point`, a Unicode scalar value.
-void append_utf16(char32_t code_point, bool big_endian, std::string& bytes) {
-  const auto append_unit = [&](char32_t unit) {
+// Writes the UTF-16 bytes of `code_point`, a Unicode scalar value, at `out` and
+// returns the end of what it wrote.
+char* write_utf16(char32_t code_point, bool big_endian, char* out) {
+  const auto write_unit = [&](char32_t unit) {
     const char low = static_cast<char>(unit & 0xFF);
     const char high = static_cast<char>(unit >> 8);
-    bytes += big_endian ? high : low;
-    bytes += big_endian ? low : high;
+    *out++ = big_endian ? high : low;
+    *out++ = big_endian ? low : high;
   };
   if (code_point < 0x10000) {
-    append_unit(code_point);
+    write_unit(code_point);
   } else {
-    append_unit(0xD800 + ((code_point - 0x10000) >> 10));
-    append_unit(0xDC00 + ((code_point - 0x10000) & 0x3FF));
+    write_unit(0xD800 + ((code_point - 0x10000) >> 10));
+    write_unit(0xDC00 + ((code_point - 0x10000) & 0x3FF));
   }
+  return out;
 }
 
 // The UTF-8 form of each byte's character, looked up rather than computed, as
@@ -494,27 +548,30 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
     }
     return;
   }
+  // No symbol takes more than four bytes: a kept character beyond U+FFFF, or a line
+  // end in UTF-16. The room is made at once and what is left unused given back.
+  const std::size_t start = bytes.size();
+  bytes.resize(start + 4 * symbols.size());
+  char* out = bytes.data() + start;
+  const bool utf8 = encoding_ == Encoding::kUtf8;
   const bool big_endian = encoding_ == Encoding::kUtf16BE;
-  const auto append_character = [&](char32_t code_point) {
-    if (encoding_ == Encoding::kUtf8) {
-      append_utf8(code_point, bytes);
-    } else {
-      append_utf16(code_point, big_endian, bytes);
-    }
+  const auto write_character = [&](char32_t code_point) {
+    out = utf8 ? write_utf8(code_point, out) : write_utf16(code_point, big_endian, out);
   };
   const auto* source = reinterpret_cast<const unsigned char*>(symbols.data());
   std::size_t at = 0;
   while (at < symbols.size()) {
     const std::size_t run = unchanged_run(source + at, symbols.size() - at, crlf_line_ends_);
-    if (encoding_ == Encoding::kUtf8) {
-      bytes.append(symbols.data() + at, run);
+    if (utf8) {
+      std::memcpy(out, source + at, run);
+      out += run;
     } else {
-      const std::size_t first = bytes.size();
-      bytes.resize(first + 2 * run, '\0');
       const std::size_t low_byte = big_endian ? 1 : 0;
       for (std::size_t k = 0; k < run; ++k) {
-        bytes[first + 2 * k + low_byte] = symbols[at + k];
+        out[2 * k + low_byte] = static_cast<char>(source[at + k]);
+        out[2 * k + 1 - low_byte] = '\0';
       }
+      out += 2 * run;
     }
     at += run;
     if (at == symbols.size()) break;
@@ -528,17 +585,19 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
         if (is_scalar_value(kept[next_kept])) code_point = kept[next_kept];
         ++next_kept;
       }
-      append_character(code_point);
+      write_character(code_point);
     } else if (symbol == '\n' && crlf_line_ends_) {
-      append_character('\r');
-      append_character('\n');
-    } else if (encoding_ == Encoding::kUtf8) {
+      write_character('\r');
+      write_character('\n');
+    } else if (utf8) {
       const Utf8Form& form = kUtf8FormOfByte[symbol];
-      bytes.append(form.bytes, form.length);
+      std::memcpy(out, form.bytes, 3);
+      out += form.length;
     } else {
-      append_character(kCodePointOfByte[symbol]);
+      write_character(kCodePointOfByte[symbol]);
     }
   }
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
 
 }  // namespace scribora

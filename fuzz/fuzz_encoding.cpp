@@ -1,0 +1,82 @@
+// Decodes arbitrary bytes in one of the encodings, in two blocks cut anywhere, and
+// holds the result against a decoding in one block. Then it encodes the symbols back
+// and decodes them again: the symbols and kept characters must come back as they were,
+// and with CR LF line ends the same with every line feed after a carriage return.
+//
+// The first byte of the input chooses the encoding, the second where the first block
+// ends; the rest is the text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "app/encoding.h"
+
+namespace {
+
+using scribora::Decoder;
+using scribora::Encoder;
+using scribora::Encoding;
+
+struct Decoded {
+  std::string symbols;
+  std::u32string kept;
+  bool operator==(const Decoded&) const = default;
+};
+
+Decoded decode(Encoding encoding, std::string_view bytes, std::size_t first_block) {
+  Decoder decoder(encoding);
+  Decoded decoded;
+  decoder.decode(bytes.substr(0, first_block), decoded.symbols, decoded.kept);
+  decoder.decode(bytes.substr(first_block), decoded.symbols, decoded.kept);
+  decoder.finish(decoded.symbols, decoded.kept);
+  return decoded;
+}
+
+std::string encode(Encoding encoding, const Decoded& decoded, bool crlf_line_ends) {
+  std::string bytes;
+  std::size_t next_kept = 0;
+  Encoder(encoding, crlf_line_ends).encode(decoded.symbols, decoded.kept, next_kept, bytes);
+  if (encoding != Encoding::kWindows1252 && next_kept != decoded.kept.size()) {
+    std::fprintf(stderr, "encoding check failed: %zu of %zu kept characters written\n", next_kept,
+                 decoded.kept.size());
+    std::abort();
+  }
+  return bytes;
+}
+
+void check(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "encoding check failed: %s\n", what);
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  constexpr Encoding kEncodings[] = {Encoding::kWindows1252, Encoding::kUtf8, Encoding::kUtf16LE,
+                                     Encoding::kUtf16BE};
+  const Encoding encoding = kEncodings[data[0] % 4];
+  const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+  const std::size_t first_block = data[1] % (text.size() + 1);
+
+  const Decoded decoded = decode(encoding, text, text.size());
+  check(decode(encoding, text, first_block) == decoded, "two blocks decode unlike one");
+
+  const std::string written = encode(encoding, decoded, false);
+  check(decode(encoding, written, written.size()) == decoded,
+        "the written text decodes to other symbols");
+
+  Decoded with_carriage_returns{{}, decoded.kept};
+  for (const char symbol : decoded.symbols) {
+    if (symbol == '\n') with_carriage_returns.symbols += '\r';
+    with_carriage_returns.symbols += symbol;
+  }
+  const std::string written_crlf = encode(encoding, decoded, true);
+  check(decode(encoding, written_crlf, written_crlf.size()) == with_carriage_returns,
+        "the text written with CR LF decodes to other symbols");
+  return 0;
+}
