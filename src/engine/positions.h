@@ -7,9 +7,9 @@
 // tests the rule there); they never leave out one that can.
 //
 // Sixteen symbols are compared at once in a vector register on x86-64, where every
-// processor has one, and as two 64-bit words elsewhere and in a build with
-// SCRIBORA_SIMD off (SCRIBORA_PORTABLE_SCAN), so that the words are run and checked on
-// any machine. Both give the same marks.
+// processor has one, and as two 64-bit words elsewhere or wherever SCRIBORA_SIMD is off
+// (SCRIBORA_PORTABLE_SCAN), so that the words can be run and checked on any machine.
+// Both give the same marks.
 #ifndef SCRIBORA_ENGINE_POSITIONS_H_
 #define SCRIBORA_ENGINE_POSITIONS_H_
 
@@ -112,8 +112,8 @@ inline unsigned above_ascii(Sixteen a) {
   return static_cast<unsigned>(_mm_movemask_epi8(a));
 }
 
-// Bytes compare as signed here, so those above 127 lie below `low`. The bytes above
-// `high` are dropped rather than those below `high + 1` kept, which for 127 would wrap.
+// Bytes compare as signed here, so those above 127 lie below `low`. `high + 1` would
+// wrap for 127, so the bytes above `high` are dropped instead.
 inline unsigned in_range(Sixteen a, char low, char high) {
   const __m128i at_least_low = _mm_cmpgt_epi8(a, _mm_set1_epi8(static_cast<char>(low - 1)));
   const __m128i above_high = _mm_cmpgt_epi8(a, _mm_set1_epi8(high));
