@@ -85,8 +85,16 @@ bool TextInput::read_block() {
 }
 
 std::size_t TextInput::kept_count(std::string_view symbols) const {
-  if (encoding_ == Encoding::kWindows1252) return 0;
-  return static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), kKeptSymbol));
+  // Most texts keep no character at all, and then no symbol needs to be looked at.
+  if (kept_from_ == kept_.size()) return 0;
+  std::size_t count = 0;
+  for (const char *at = symbols.data(), *end = at + symbols.size();
+       (at = static_cast<const char*>(
+            std::memchr(at, kKeptSymbol, static_cast<std::size_t>(end - at)))) != nullptr;
+       ++at) {
+    ++count;
+  }
+  return count;
 }
 
 std::optional<TextLine> TextInput::next_line(std::size_t longest) {
