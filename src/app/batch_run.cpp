@@ -68,7 +68,7 @@ class Reading {
 
   // Transcribes the lines of `input` until its end or a limit stop. False on a read failure.
   bool read(TextInput& input) {
-    while (const std::optional<TextLine> line = input.next_line(kLongestPiece)) {
+    while (const std::optional<SymbolText> line = input.next_line(kLongestPiece)) {
       const auto length = static_cast<std::int32_t>(line->symbols.size());
       if (length > kPerLineLimit) {
         if (transcribe_batch()) stop_before_translation(length);
@@ -91,7 +91,7 @@ class Reading {
   std::int32_t output_length() const { return static_cast<std::int32_t>(output_.size()); }
   bool limit_stop() const { return limit_stop_; }
   std::int64_t end_reading() const { return end_reading_; }
-  TextLine output() const { return TextLine{output_, output_kept_}; }
+  SymbolText output() const { return SymbolText{output_, output_kept_}; }
 
  private:
   std::size_t remaining() const { return kOutputCapacity - output_.size(); }
@@ -102,7 +102,7 @@ class Reading {
     if (batch_.line_count() == 0) return true;
     const std::size_t lines = batch_.line_count();
     input_characters_ += static_cast<std::int32_t>(batch_.symbol_count());
-    const TextLine transcribed = batch_.transcribe();
+    const SymbolText transcribed = batch_.transcribe();
     if (transcribed.symbols.size() > remaining()) {
       stop_after_translation(static_cast<std::int32_t>(transcribed.symbols.size()));
       return false;

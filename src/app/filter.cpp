@@ -47,7 +47,7 @@ int transcribe(const char* input_name, const char* output_name, const Settings& 
   if (!input.start()) return report(input_shown, input_file.error());
   TextOutput output(output_file, input.encoding(), input.has_byte_order_mark());
   LineBatch batch(settings.language);
-  while (const std::optional<TextLine> line =
+  while (const std::optional<SymbolText> line =
              input.next_line(std::numeric_limits<std::size_t>::max())) {
     if (batch.line_count() > 0 && batch.symbol_count() + line->symbols.size() > kBatchSymbols) {
       if (!output.write(batch.transcribe())) return report(output_shown, output_file.error());

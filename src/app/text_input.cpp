@@ -97,7 +97,7 @@ std::size_t TextInput::kept_count(std::string_view symbols) const {
   return count;
 }
 
-std::optional<TextLine> TextInput::next_line(std::size_t longest) {
+std::optional<SymbolText> TextInput::next_line(std::size_t longest) {
   const void* line_feed = nullptr;
   std::size_t window = 0;
   for (;;) {
@@ -130,7 +130,7 @@ std::optional<TextLine> TextInput::next_line(std::size_t longest) {
   // The kept characters after a zero byte are dropped with their symbols.
   kept_from_ += kept_count(std::string_view(line, taken));
   symbols_from_ += taken;
-  return TextLine{symbols, kept};
+  return SymbolText{symbols, kept};
 }
 
 }  // namespace scribora

@@ -12,9 +12,9 @@
 
 namespace scribora {
 
-// One line of the text: its symbols with the line feed if it had one, and the
-// characters kept for its kKeptSymbol symbols, in their order.
-struct TextLine {
+// Symbols and the characters kept for their kKeptSymbol symbols, in their order: a
+// line of the text read, with its line feed if it had one, or lines transcribed.
+struct SymbolText {
   std::string_view symbols;
   std::u32string_view kept;
 };
@@ -38,7 +38,7 @@ class TextInput {
   // The next line, valid until the next call; a line of more than `longest` symbols is
   // handed out in pieces of `longest`. None at the end of the text or on a read
   // failure, which failed() then tells.
-  std::optional<TextLine> next_line(std::size_t longest);
+  std::optional<SymbolText> next_line(std::size_t longest);
   bool failed() const { return failed_; }
 
  private:

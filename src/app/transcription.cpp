@@ -13,7 +13,7 @@ void LineBatch::reserve(std::size_t symbols) {
   if (buffer_.size() < size) buffer_.resize(size);
 }
 
-void LineBatch::add(const TextLine& line) {
+void LineBatch::add(const SymbolText& line) {
   reserve(length_ + line.symbols.size());
   std::memcpy(symbols() + length_, line.symbols.data(), line.symbols.size());
   length_ += line.symbols.size();
@@ -21,7 +21,7 @@ void LineBatch::add(const TextLine& line) {
   ++lines_;
 }
 
-TextLine LineBatch::transcribe() {
+SymbolText LineBatch::transcribe() {
   reserve(length_);
   symbols()[length_] = '\0';
   const std::size_t transcribed = translate_lines(symbols(), length_, language_);
@@ -29,7 +29,7 @@ TextLine LineBatch::transcribe() {
   transcribed_kept_.swap(kept_);
   kept_.clear();
   length_ = lines_ = 0;
-  return TextLine{std::string_view(symbols(), transcribed), transcribed_kept_};
+  return SymbolText{std::string_view(symbols(), transcribed), transcribed_kept_};
 }
 
 namespace {
@@ -46,7 +46,7 @@ TextOutput::TextOutput(files::OutputFile& file, Encoding encoding, bool byte_ord
       mark_pending_(byte_order_mark),
       mark_(byte_order_mark ? scribora::byte_order_mark(encoding) : std::string_view()) {}
 
-bool TextOutput::write(const TextLine& text) {
+bool TextOutput::write(const SymbolText& text) {
   if (mark_pending_) {
     mark_pending_ = false;
     if (!file_.write(mark_.data(), mark_.size())) return false;

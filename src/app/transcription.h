@@ -28,13 +28,13 @@ class LineBatch {
   // when memory is short.
   void reserve(std::size_t symbols);
 
-  void add(const TextLine& line);
+  void add(const SymbolText& line);
   std::size_t symbol_count() const { return length_; }
   std::size_t line_count() const { return lines_; }
 
   // Transcribes the lines gathered and empties the batch; the result is valid until
   // the next call of add().
-  TextLine transcribe();
+  SymbolText transcribe();
 
  private:
   char* symbols() { return buffer_.data() + kRoomBefore; }
@@ -66,7 +66,7 @@ class TextOutput {
   TextOutput(files::OutputFile& file, Encoding encoding, bool byte_order_mark);
 
   // Writes `text`; false on failure, which the file's error() tells.
-  bool write(const TextLine& text);
+  bool write(const SymbolText& text);
 
  private:
   files::OutputFile& file_;
