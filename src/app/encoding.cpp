@@ -451,7 +451,7 @@ DetectedEncoding detect_encoding(std::string_view start) {
   while (at < window.size()) {
     at += unchanged_run(bytes + at, window.size() - at, false);
     if (at == window.size()) break;
-    if (bytes[at] < 0x80) {
+    if (bytes[at] < 0x80) {  // the zero byte or U+0001, ASCII too
       ++at;
       continue;
     }

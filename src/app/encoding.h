@@ -77,7 +77,9 @@ class Encoder {
   Encoder(Encoding encoding, bool crlf_line_ends);
 
   // Appends the bytes of `symbols` to `bytes`. The kept characters are taken from
-  // `kept` in order, starting at `next_kept`, which is advanced past those used.
+  // `kept` in order, starting at `next_kept`, which is advanced past those used. A
+  // kKeptSymbol past the end of `kept`, or a kept value that is no Unicode character
+  // (a surrogate, or above U+10FFFF), is written as U+FFFD.
   void encode(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
               std::string& bytes) const;
 
