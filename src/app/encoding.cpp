@@ -559,24 +559,9 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
     out = utf8 ? write_utf8(code_point, out) : write_utf16(code_point, big_endian, out);
   };
   const auto* source = reinterpret_cast<const unsigned char*>(symbols.data());
-  std::size_t at = 0;
-  while (at < symbols.size()) {
-    const std::size_t run = unchanged_run(source + at, symbols.size() - at, crlf_line_ends_);
-    if (utf8) {
-      std::memcpy(out, source + at, run);
-      out += run;
-    } else {
-      const std::size_t low_byte = big_endian ? 1 : 0;
-      for (std::size_t k = 0; k < run; ++k) {
-        out[2 * k + low_byte] = static_cast<char>(source[at + k]);
-        out[2 * k + 1 - low_byte] = '\0';
-      }
-      out += 2 * run;
-    }
-    at += run;
-    if (at == symbols.size()) break;
-    const unsigned char symbol = source[at];
-    ++at;
+  // Writes the symbol at `at` that needs more than its own byte, and moves past it.
+  const auto write_symbol = [&](std::size_t& at) {
+    const unsigned char symbol = source[at++];
     if (symbol == kKeptSymbol) {
       // Past the last kept character (which a correct caller never reaches), and for
       // anything that is no character, the replacement character stands in.
@@ -596,6 +581,46 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
     } else {
       write_character(kCodePointOfByte[symbol]);
     }
+  };
+  std::size_t at = 0;
+  if (utf8) {
+    // A transcription has a glyph code beyond ASCII every few symbols, so the runs of
+    // plain bytes are short: eight symbols are copied at once when all pass as they
+    // are, and otherwise each takes its form.
+    for (; at + 8 <= symbols.size();) {
+      std::uint64_t word;
+      std::memcpy(&word, source + at, 8);
+      if (!may_stop_run(word, crlf_line_ends_)) {
+        std::memcpy(out, source + at, 8);
+        out += 8;
+        at += 8;
+        continue;
+      }
+      for (const std::size_t end = at + 8; at < end;) {
+        if (passes_unchanged(source[at], crlf_line_ends_)) {
+          *out++ = static_cast<char>(source[at++]);
+        } else {
+          write_symbol(at);
+        }
+      }
+    }
+  }
+  while (at < symbols.size()) {
+    const std::size_t run = unchanged_run(source + at, symbols.size() - at, crlf_line_ends_);
+    if (utf8) {
+      std::memcpy(out, source + at, run);
+      out += run;
+    } else {
+      const std::size_t low_byte = big_endian ? 1 : 0;
+      for (std::size_t k = 0; k < run; ++k) {
+        out[2 * k + low_byte] = static_cast<char>(source[at + k]);
+        out[2 * k + 1 - low_byte] = '\0';
+      }
+      out += 2 * run;
+    }
+    at += run;
+    if (at == symbols.size()) break;
+    write_symbol(at);
   }
   bytes.resize(static_cast<std::size_t>(out - bytes.data()));
 }
