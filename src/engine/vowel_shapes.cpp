@@ -33,6 +33,20 @@ constexpr engine::Pattern kLRules[] = {
     {{nullptr, &engine::kRepeatMarks, &kLRuleSet}},
 };
 
+// The symbols two, three and four places before `position`, as the l-rules see them:
+// the look-back stops at the start of the line, since what lies before it, another
+// line or nothing, matches no set.
+auto beyond_the_l(const char* working, std::size_t position) {
+  char beyond[3];
+  bool line_start_passed = false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const char symbol = engine::symbol_before(working, position, 2 + k);
+    line_start_passed = line_start_passed || symbol == '\n';
+    beyond[k] = line_start_passed ? kNone : symbol;
+  }
+  return [beyond](int k) { return beyond[k]; };
+}
+
 // Shapes every plain `vowel`: first by the symbol before it, then, past a doubling or
 // repeat mark, by the consonant before the mark, and last, for the a and e, by the
 // l-rules with the shape `after_l` (`kNone` for the vowels without l-rules).
@@ -49,9 +63,8 @@ std::size_t shape_vowels(char* working, std::size_t length, char vowel,
     const char before = back(1);
     char shape = engine::kMarks.contains(before) ? by_consonant_before_mark[back(2)]
                                                  : by_symbol_before[before];
-    const auto beyond_the_l = [&](int k) { return back(2 + static_cast<std::size_t>(k)); };
     if (before == 'l' && shape == kNone && after_l != kNone &&
-        engine::any_matches(kLRules, beyond_the_l)) {
+        engine::any_matches(kLRules, beyond_the_l(working, position))) {
       shape = after_l;
     }
     working[position] = shape != kNone ? shape : vowel;
