@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/fast_pipeline.h"
 #include "engine/language.h"
 #include "engine/padded_line.h"
 #include "engine/pipeline.h"
@@ -16,8 +17,7 @@ namespace scribora {
 void translation(char* working, Language language) {
   engine::PaddedLine line(working);
   std::size_t length = line.length();
-  for (const engine::Pass& pass : engine::pipeline(language))
-    length = pass.run(line.symbols(), length, language);
+  length = engine::run_fast_pipeline(line.symbols(), length, language);
   line.write_back(working, length);
 }
 
@@ -78,8 +78,7 @@ std::size_t translate_lines(char* text, std::size_t length, Language language) {
     std::memcpy(symbols, lines + start, count);
     std::memset(symbols + count, 0, count + 1 + engine::kPadding);
     std::size_t result = count;
-    for (const engine::Pass& pass : engine::pipeline(language))
-      result = pass.run(symbols, result, language);
+    result = engine::run_fast_pipeline(symbols, result, language);
     std::memcpy(text + written, symbols, result);
     written += result;
     start = end;
