@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <iterator>
 
+#include "engine/candidates.h"
+#include "engine/carrier_rules.h"
 #include "engine/pipeline.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
 #include "engine/vowel_rules.h"
+#include "engine/working_string.h"
 
 namespace scribora::engine {
 namespace {
@@ -89,6 +92,32 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
 }
 
 // ---------------------------------------------------------------------------
+// The two carriers in one scan. A vowel that takes the initial carrier has the 'Y'
+// before it when the inner-carrier pass comes, which no inner-carrier rule holds; any
+// other vowel sees there what it saw before, since a carrier only ever stands before
+// a vowel and the inner-carrier rules look past nothing but a mark. So each vowel
+// takes the initial carrier, or else the inner carrier, or none.
+
+Edit either_carrier(const char* working, std::size_t length, std::size_t position) {
+  const Edit initial = initial_carrier(working, length, position);
+  return initial.inserted_count != 0 ? initial : inner_carrier(working, length, position);
+}
+
+struct VowelsTakingACarrier {
+  static constexpr Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    return VowelsAfterOtherThanSmallLetters::marks(at) | VowelsAfterCarrierContext::marks(at);
+  }
+};
+static_assert(VowelsAfterOtherThanSmallLetters::kReach.behind <=
+                  VowelsTakingACarrier::kReach.behind &&
+              VowelsAfterCarrierContext::kReach.behind <= VowelsTakingACarrier::kReach.behind);
+
+std::size_t both_carriers(char* working, std::size_t length, Language) {
+  return rebuild<either_carrier, VowelsTakingACarrier>(working, length);
+}
+
+// ---------------------------------------------------------------------------
 // The steps: the fused ones where the pipeline has a run of passes they stand for,
 // the passes themselves elsewhere.
 
@@ -100,6 +129,7 @@ struct Fused {
 };
 
 constexpr Fused kFused[] = {
+    {"carriers", both_carriers, "vowel_first_letter", 2},
     {"vowel_shapes", shape_all_vowels, "design_va", 5},
 };
 
