@@ -17,9 +17,12 @@ const std::vector<std::string>& prose_lines();
 
 // Real German prose with every line once: the distinct lines of the German fortune
 // files of Debian's package fortunes-de, in Windows-1252, in the order of the files
-// and of the lines in them, up to `kDistinctProseBytes` bytes, each with its line feed.
-// Empty when the package is not installed; `distinct_prose_missing()` then says why.
-inline constexpr std::size_t kDistinctProseBytes = 1000000;
+// and of the lines in them, each with its line feed, until they hold at least
+// `kDistinctProseBytes` bytes. That is below the batch run's output limit of 1,000,000
+// characters even with the growth of prose in the transcription (about 5 %), so a
+// whole run transcribes all of it. Empty when the package is not installed;
+// `distinct_prose_missing()` then says why.
+inline constexpr std::size_t kDistinctProseBytes = 930000;
 const std::vector<std::string>& distinct_prose_lines();
 const char* distinct_prose_missing();
 
