@@ -1,9 +1,13 @@
 #include "corpus.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace scribora::bench {
 namespace {
@@ -43,7 +47,120 @@ constexpr std::string_view kRandomSymbols{
     ".,;:!?-'\"()/"
     "\x80\x84\x92\x93\x96\xA0\xC9\xE0\xE8\xE9\xFF"};
 
+// Where fortunes-de puts its German fortune files, each a list of texts between lines
+// of a single '%'.
+constexpr const char* kFortuneFolder = "/usr/share/games/fortunes/de";
+
+// The Windows-1252 byte of a code point, or none.
+bool to_cp1252(std::uint32_t code_point, char& byte) {
+  struct Special {
+    std::uint32_t code_point;
+    unsigned char byte;
+  };
+  static constexpr Special kSpecials[] = {
+      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
+      {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
+      {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
+      {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
+      {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
+      {0x017E, 0x9E}, {0x0178, 0x9F},
+  };
+  if (code_point < 0x80 || (code_point >= 0xA0 && code_point < 0x100)) {
+    byte = static_cast<char>(code_point);
+    return true;
+  }
+  for (const Special& special : kSpecials) {
+    if (special.code_point == code_point) {
+      byte = static_cast<char>(special.byte);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The UTF-8 `line` in Windows-1252; false when it holds a character that has no byte
+// there, or a zero byte, or is no valid UTF-8.
+bool line_in_cp1252(const std::string& line, std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    if (lead >= 0x80 && lead < 0xC2) return false;
+    if (i + extra >= line.size()) return false;
+    std::uint32_t code_point = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(line[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code_point = (code_point << 6) | (next & 0x3F);
+    }
+    char byte;
+    if (code_point == 0 || !to_cp1252(code_point, byte)) return false;
+    bytes += byte;
+    i += 1 + extra;
+  }
+  return true;
+}
+
+struct DistinctProse {
+  std::vector<std::string> lines;
+  const char* missing = nullptr;
+};
+
+DistinctProse read_distinct_prose() {
+  DistinctProse prose;
+  std::error_code error;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(kFortuneFolder, error)) {
+    const std::filesystem::path& path = entry.path();
+    // The .dat indexes and the .u8 links to the same files are left out, and so are
+    // the pictures of asciiart, which are no prose.
+    if (entry.is_symlink() || path.has_extension() || path.filename() == "asciiart") continue;
+    files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  std::unordered_set<std::string> seen;
+  std::size_t bytes = 0;
+  std::string converted;
+  for (const std::filesystem::path& path : files) {
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    while (bytes < kDistinctProseBytes && std::getline(file, line)) {
+      if (line == "%" || !line_in_cp1252(line, converted)) continue;
+      converted += '\n';
+      if (!seen.insert(converted).second) continue;
+      bytes += converted.size();
+      prose.lines.push_back(converted);
+    }
+  }
+  if (bytes < kDistinctProseBytes) {
+    prose.lines.clear();
+    prose.missing = "too little German prose: install Debian's package fortunes-de";
+  }
+  return prose;
+}
+
+const DistinctProse& distinct_prose() {
+  static const DistinctProse prose = read_distinct_prose();
+  return prose;
+}
+
 }  // namespace
+
+const std::vector<std::string>& distinct_prose_lines() {
+  return distinct_prose().lines;
+}
+
+const char* distinct_prose_missing() {
+  return distinct_prose().missing;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  text.reserve(total_bytes(lines));
+  for (const std::string& line : lines)
+    text += line;
+  return text;
+}
 
 const std::vector<std::string>& prose_lines() {
   static const std::vector<std::string> lines = split_lines(read_file(SCRIBORA_BENCH_PROSE));

@@ -1,5 +1,5 @@
-// The inputs of the benchmarks: the committed German prose, the worst-case lines
-// and the text of a whole batch run.
+// The inputs of the benchmarks: real German prose with every line once, the small
+// committed prose, the worst-case lines and the text of a whole batch run.
 #ifndef SCRIBORA_BENCH_CORPUS_H_
 #define SCRIBORA_BENCH_CORPUS_H_
 
@@ -14,6 +14,20 @@ namespace scribora::bench {
 // The lines of the prose in bench/prose.txt (Windows-1252), each with its line feed,
 // as the batch run hands them to the engine.
 const std::vector<std::string>& prose_lines();
+
+// Real German prose with every line once: the distinct lines of the German fortune
+// files of Debian's package fortunes-de, in Windows-1252, in the order of the files
+// and of the lines in them, each with its line feed, until they hold at least
+// `kDistinctProseBytes` bytes. That is below the batch run's output limit of 1,000,000
+// characters even with the growth of prose in the transcription (about 5 %), so a
+// whole run transcribes all of it. Empty when the package is not installed;
+// `distinct_prose_missing()` then says why.
+inline constexpr std::size_t kDistinctProseBytes = 930000;
+const std::vector<std::string>& distinct_prose_lines();
+const char* distinct_prose_missing();
+
+// `lines` joined into one text.
+std::string joined(const std::vector<std::string>& lines);
 
 // The bytes of all `lines` together.
 std::size_t total_bytes(const std::vector<std::string>& lines);

@@ -1,8 +1,13 @@
-// The full pipeline on ordinary prose and on the longest lines that make single
-// rules fire at every position: the per-byte cost of each worst case against the
-// prose shows whether the cost stays linear in the length of the line.
+// The engine on real German prose with every line once (the headline), on lines of
+// ten bytes, on the small committed prose timed over and over, and on the longest
+// lines that make single rules fire at every position: the per-byte cost of each
+// against the distinct prose shows whether the cost stays linear in the line and
+// low for short lines.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,27 +19,86 @@
 namespace scribora::bench {
 namespace {
 
-// The working string may grow to twice the line as it entered the pipeline.
-template <class Pass>
-void translate_lines_with(benchmark::State& state, const std::vector<std::string>& lines,
-                          Pass pass) {
-  run_lines(state, lines, 2 * longest(lines) + 1, total_bytes(lines), pass);
+// `translate_lines` on all of `text` at once, copied into a buffer with the room it
+// asks for in each iteration, as the batch run hands it a block of lines.
+void translate_text(benchmark::State& state, const std::string& text) {
+  std::vector<char> buffer(translate_lines_room(text.size()));
+  for (auto _ : state) {
+    std::memcpy(buffer.data(), text.data(), text.size());
+    benchmark::DoNotOptimize(translate_lines(buffer.data(), text.size(), kBuiltLanguage));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-void translate_lines(benchmark::State& state, const std::vector<std::string>& lines) {
-  translate_lines_with(state, lines, [](char* working) { translation(working); });
+// `translation` on each of `lines` in turn, or the short pipeline for a line of at
+// most one byte, each copied into a working buffer with room for twice the line.
+void translate_each_line(benchmark::State& state, const std::vector<std::string>& lines) {
+  run_lines(state, lines, 2 * longest(lines) + 1, total_bytes(lines), [](char* working) {
+    if (working[0] != '\0' && working[1] != '\0') {
+      translation(working);
+    } else {
+      short_pipeline(working);
+    }
+  });
 }
 
-void BM_translation_prose(benchmark::State& state) {
-  translate_lines(state, prose_lines());
+bool have_distinct_prose(benchmark::State& state) {
+  if (distinct_prose_missing() == nullptr) return true;
+  state.SkipWithError(distinct_prose_missing());
+  return false;
 }
-BENCHMARK(BM_translation_prose)->Name("translation/prose");
+
+// The headline: about 1 MB of real prose the processor has not seen before in the run.
+void BM_translate_lines_distinct(benchmark::State& state) {
+  if (have_distinct_prose(state)) translate_text(state, joined(distinct_prose_lines()));
+}
+BENCHMARK(BM_translate_lines_distinct)->Name("translate_lines/prose_distinct");
+
+void BM_translation_distinct(benchmark::State& state) {
+  if (have_distinct_prose(state)) translate_each_line(state, distinct_prose_lines());
+}
+BENCHMARK(BM_translation_distinct)->Name("translation/prose_distinct");
+
+// The distinct prose cut into lines of ten bytes, nine and the line feed.
+std::vector<std::string> lines_of_ten() {
+  const std::string text = joined(distinct_prose_lines());
+  std::vector<std::string> lines;
+  std::string line;
+  for (char symbol : text) {
+    if (symbol == '\n') continue;
+    line += symbol;
+    if (line.size() == 9) {
+      lines.push_back(line + '\n');
+      line.clear();
+    }
+  }
+  return lines;
+}
+
+void BM_translate_lines_ten(benchmark::State& state) {
+  if (have_distinct_prose(state)) translate_text(state, joined(lines_of_ten()));
+}
+BENCHMARK(BM_translate_lines_ten)->Name("translate_lines/lines_of_10");
+
+void BM_translation_ten(benchmark::State& state) {
+  if (have_distinct_prose(state)) translate_each_line(state, lines_of_ten());
+}
+BENCHMARK(BM_translation_ten)->Name("translation/lines_of_10");
+
+// The 313 lines of bench/prose.txt, 20 KB timed over and over: the processor learns
+// them, so this is faster than prose it has not seen.
+void BM_translation_small_text(benchmark::State& state) {
+  translate_each_line(state, prose_lines());
+}
+BENCHMARK(BM_translation_small_text)->Name("translation/small_text_repeated");
 
 // The copy into the working buffer alone, which every line benchmark pays too.
 void BM_copy_prose(benchmark::State& state) {
-  translate_lines_with(state, prose_lines(), [](char*) {});
+  run_lines(state, prose_lines(), 2 * longest(prose_lines()) + 1, total_bytes(prose_lines()),
+            [](char*) {});
 }
-BENCHMARK(BM_copy_prose)->Name("copy_only/prose");
+BENCHMARK(BM_copy_prose)->Name("copy_only/small_text_repeated");
 
 // One line of 10,000 bytes, each the worst case for some rule.
 struct WorstCase {
@@ -51,6 +115,8 @@ const std::vector<WorstCase>& worst_cases() {
       {"ch", repeated_line("ch")},              // a ch sign for every two bytes
       {"vowels", repeated_line("a e i o u ")},  // an initial carrier and a shape per vowel
       {"ss", repeated_line("ss")},              // a doubling mark for every pair
+      {"bnbxn", repeated_line("bnbxn")},        // a chained repeat group for every five bytes
+      {"lel", repeated_line("wlelale")},        // the l-rules of the a and e at every vowel
       {"random", random_symbol_line(20261218)},
   };
   return cases;
@@ -59,8 +125,8 @@ const std::vector<WorstCase>& worst_cases() {
 void register_worst_cases() {
   for (const WorstCase& worst : worst_cases()) {
     benchmark::RegisterBenchmark(
-        (std::string("translation/worst/") + worst.name).c_str(),
-        [](benchmark::State& state, const std::string* line) { translate_lines(state, {*line}); },
+        (std::string("translate_lines/worst/") + worst.name).c_str(),
+        [](benchmark::State& state, const std::string* line) { translate_text(state, *line); },
         &worst.line);
   }
 }

@@ -18,6 +18,8 @@ constexpr SettingCase kDocumentedLines[] = {
     {G, "nenn", "nén4"},
     {E, "nenn", "n9én"},
     {G, "Egge", "YeG3e"},
+    {G, "bnbxn", "bQn9x"},
+    {E, "bnbxn", "bQn9x"},
     {G, "Gold", "GOld"},
     {G, "Fässer", "fNas3ér"},
     {G, "Rundling", "r#ling"},

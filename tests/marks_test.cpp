@@ -69,6 +69,19 @@ TEST(Marks, AnyOtherMiddleSymbolMakesARepeatGroup) {
   EXPECT_ROWS("marks", kCases, after_marks);
 }
 
+// The middle symbol that a repeat mark moves on starts a group of its own at once:
+// in ‹bnbxn› the n moved next to ‹xn› makes ‹nxn›, which no mark taken before the
+// first rewrite shows.
+TEST(Marks, AMovedMiddleSymbolStartsTheNextRepeatGroup) {
+  constexpr Case kCases[] = {
+      {"bnbxn", "bQnQx"},
+      {"bnbxnyx", "bQnQxQy"},
+      {"xbnbxn", "xbQnQx"},
+      {"bnbxn bnbxn", "bQnQx bQnQx"},
+  };
+  EXPECT_ROWS("marks", kCases, after_marks);
+}
+
 // A typed digit counts as a mark: a repeat mark after a pair keeps it unmarked, a
 // doubling mark inside or after a group keeps the group whole.
 TEST(Marks, InputDigitsActAsMarks) {

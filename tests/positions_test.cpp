@@ -289,12 +289,13 @@ std::vector<std::size_t> visited(const Line& line, Marks marks, Skip skip) {
   return positions;
 }
 
-// The positions inside the line, in order, at which `holds` holds.
+// The positions inside the line, in order, that a scan marking where `holds` holds
+// visits: every one in the build where every position is a candidate.
 template <class Holds>
 std::vector<std::size_t> where(const Line& line, Holds holds) {
   std::vector<std::size_t> positions;
   for (std::size_t position = 0; position < line.length; ++position) {
-    if (holds(position)) positions.push_back(position);
+    if (kEveryPosition || holds(position)) positions.push_back(position);
   }
   return positions;
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "engine/translation.h"
@@ -38,7 +41,67 @@ std::vector<char> buffer_for(std::string_view input) {
   return buffer;
 }
 
+// Symbols worth combining: letters that the rules name, umlauts, the sharp s, digits,
+// typed symbol codes, white space, punctuation and other bytes above 127.
+const std::vector<std::string>& interesting_pieces() {
+  static const std::vector<std::string> pieces = [] {
+    std::vector<std::string> list;
+    for (const char* text :
+         {"a", "e", "i", "o", "u", "b",   "c",   "d",  "f",   "g",  "h",  "k",  "l",  "m",
+          "n", "p", "r", "s", "t", "w",   "z",   "x",  "y",   "j",  "v",  "q",  "A",  "E",
+          "S", "T", "R", "Q", "Z", "und", "sch", "ch", "and", "ss", "ll", "tt", "nn", "ä",
+          "ö", "ü", "Ä", "Ö", "Ü", "ß",   "é",   "à",  "É",   "„",  "“",  "”",  "–",  "’",
+          "0", "1", "2", "3", "4", "5",   "6",   "7",  "8",   "9",  "&",  "#",  "$",  "%",
+          "+", "*", "@", " ", " ", "\t",  ".",   ",",  "-",   "!",  "'",  "\""}) {
+      list.push_back(cp1252(text));
+    }
+    for (int byte = 0x80; byte < 0x100; byte += 7)
+      list.emplace_back(1, static_cast<char>(byte));
+    return list;
+  }();
+  return pieces;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t feed = text.find('\n', start);
+    const std::size_t end = feed == std::string::npos ? text.size() : feed + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
 }  // namespace
+
+std::vector<std::string> generated_lines(unsigned seed, int count, int most) {
+  std::mt19937 random(seed);
+  const auto& pieces = interesting_pieces();
+  std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> size(0, most);
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    for (int n = size(random); n > 0; --n)
+      line += pieces[piece(random)];
+    if (random() % 2 == 0) line += '\n';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<std::string> real_lines() {
+  std::vector<std::string> lines;
+  for (const char* path :
+       {SCRIBORA_SOURCE_DIR "/bench/prose.txt", SCRIBORA_SOURCE_DIR "/examples/input.txt"}) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << "cannot read " << path;
+    for (std::string& line : split_lines({std::istreambuf_iterator<char>(file), {}}))
+      lines.push_back(std::move(line));
+  }
+  return lines;
+}
 
 std::string cp1252(std::string_view utf8) {
   std::string bytes;

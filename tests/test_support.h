@@ -22,6 +22,13 @@ std::string cp1252(std::string_view utf8);
 // `bytes` quoted, with every byte outside printable ASCII written as \xHH.
 std::string shown(std::string_view bytes);
 
+// Seeded lines of up to `most` pieces of symbols the rules name, half of them ending
+// in a line feed; the same seed gives the same lines.
+std::vector<std::string> generated_lines(unsigned seed, int count, int most);
+
+// The lines of the committed real text: bench/prose.txt and examples/input.txt.
+std::vector<std::string> real_lines();
+
 // Runs `pass` alone on `input`, in a buffer of exactly twice its length plus the terminator.
 std::string run_pass(Pass pass, std::string_view input, Language language);
 

@@ -148,6 +148,15 @@ inline unsigned members_of(const SymbolSet& set, Sixteen symbols) {
   return marks;
 }
 
+// Whether every position is a candidate, whatever the marks say (CMake option
+// SCRIBORA_EVERY_POSITION): a build in which no mark can hide a position where a rule
+// changes something, so that the tests show every rule that relies on its marks.
+#if defined(SCRIBORA_EVERY_POSITION) && SCRIBORA_EVERY_POSITION
+inline constexpr bool kEveryPosition = true;
+#else
+inline constexpr bool kEveryPosition = false;
+#endif
+
 // Bit k stands for position `from + k` of 64 positions from `from`.
 using PositionMask = std::uint64_t;
 inline constexpr std::size_t kBlockSize = 64;
@@ -176,6 +185,7 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
     PositionMask mask = 0;
     for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16)
       mask |= PositionMask{marks(symbols + block + sixteen)} << sixteen;
+    if constexpr (kEveryPosition) mask = ~PositionMask{0};
     // The positions from the end on are dropped.
     const std::size_t count = std::min(length - block, kBlockSize);
     mask &= ~PositionMask{0} >> (kBlockSize - count);

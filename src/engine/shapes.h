@@ -74,7 +74,7 @@ void for_each_symbol(char* working, std::size_t length, char symbol, Shape shape
   const Sixteen pattern = every_byte(symbol);
   const auto occurrences = [&](const char* at) { return equal(load(at), pattern); };
   for_each_candidate<Reach{0, 0}>(working, length, occurrences, [&](std::size_t position) {
-    shape(position);
+    if (working[position] == symbol) shape(position);
     return position + 1;
   });
 }

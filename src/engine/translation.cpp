@@ -2,10 +2,12 @@
 // ones, and runs of many lines.
 #include "engine/translation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <string>
+#include <vector>
 
+#include "engine/fast_pipeline.h"
 #include "engine/language.h"
 #include "engine/padded_line.h"
 #include "engine/pipeline.h"
@@ -15,8 +17,7 @@ namespace scribora {
 void translation(char* working, Language language) {
   engine::PaddedLine line(working);
   std::size_t length = line.length();
-  for (const engine::Pass& pass : engine::pipeline(language))
-    length = pass.run(line.symbols(), length, language);
+  length = engine::run_fast_pipeline(line.symbols(), length, language);
   line.write_back(working, length);
 }
 
@@ -37,27 +38,48 @@ void short_pipeline(char* working) {
   short_pipeline(working, kBuiltLanguage);
 }
 
-// The lines are moved to the upper half of the room first, so that no result,
-// at most twice its line, ever overtakes a line not yet read.
+namespace {
+
+// The lines that go through the passes together: whole lines, as many as fit in about
+// this many symbols, or one longer line alone. Together, every pass starts once for
+// many lines, and the chunk and its growth stay in the first-level cache.
+constexpr std::size_t kChunkSymbols = 4096;
+
+// Where the chunk ends: after the last line that starts within `kChunkSymbols` of `start`.
+std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length) {
+  const std::size_t limit = std::min(length, start + kChunkSymbols);
+  std::size_t end = start;
+  while (end < limit) {
+    const void* feed = std::memchr(lines + end, '\n', length - end);
+    if (feed == nullptr) return length;
+    end = static_cast<std::size_t>(static_cast<const char*>(feed) - lines) + 1;
+  }
+  return end;
+}
+
+}  // namespace
+
+// The passes run on several lines at once: no rule reaches across a line feed, the
+// l-rules of the vowel shapes stopping at the start of a line, and a line of at most
+// one byte gives with the full pipeline what the short one gives. The lines are moved
+// to the upper half of the room first, so that no result, at most twice its lines,
+// ever overtakes a line not yet read.
 std::size_t translate_lines(char* text, std::size_t length, Language language) {
   const char* const lines = text + length;
   std::memmove(text + length, text, length);
-  std::string line;
+  std::vector<char> buffer;
   std::size_t written = 0;
   for (std::size_t start = 0; start < length;) {
-    const void* feed = std::memchr(lines + start, '\n', length - start);
-    const std::size_t end =
-        feed == nullptr ? length
-                        : static_cast<std::size_t>(static_cast<const char*>(feed) - lines) + 1;
-    line.assign(lines + start, end - start);
-    line.resize(2 * line.size());
-    if (end - start > 1) {
-      translation(line.data(), language);
-    } else {
-      short_pipeline(line.data(), language);
-    }
-    const std::size_t result = std::strlen(line.c_str());
-    std::memcpy(text + written, line.data(), result);
+    const std::size_t end = chunk_end(lines, start, length);
+    const std::size_t count = end - start;
+    const std::size_t room = engine::kPaddingBefore + 2 * count + 1 + engine::kPadding;
+    if (buffer.size() < room) buffer.assign(room, '\0');
+    char* const symbols = buffer.data() + engine::kPaddingBefore;
+    std::memcpy(symbols, lines + start, count);
+    std::memset(symbols + count, 0, count + 1 + engine::kPadding);
+    std::size_t result = count;
+    result = engine::run_fast_pipeline(symbols, result, language);
+    std::memcpy(text + written, symbols, result);
     written += result;
     start = end;
   }

@@ -47,7 +47,8 @@ struct SpacesBeforeR {
 std::size_t design_space_r(char* working, std::size_t length, Language) {
   engine::for_each_candidate<SpacesBeforeR::kReach>(
       working, length, SpacesBeforeR::marks, [&](std::size_t position) {
-        if (engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + 1) == 'r')
+        if (working[position] == ' ' &&
+            engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + 1) == 'r')
           working[position] = '*';
         return position + 1;
       });

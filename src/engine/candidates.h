@@ -1,0 +1,60 @@
+// Where the passes may change something, as marks on sixteen symbols at a time
+// (engine/positions.h), each derived from the sets of its rule and checked against
+// them when the engine is compiled. The marks may take in more positions than can
+// change; they never leave out one that can.
+#ifndef SCRIBORA_ENGINE_CANDIDATES_H_
+#define SCRIBORA_ENGINE_CANDIDATES_H_
+
+#include "engine/carrier_rules.h"
+#include "engine/positions.h"
+#include "engine/symbols.h"
+
+namespace scribora::engine {
+
+// Every small letter is a symbol after which no word begins, so only a vowel after
+// some other symbol can take the initial carrier.
+static_assert(
+    [] {
+      for (char letter = 'a'; letter <= 'z'; ++letter) {
+        if (!kWordStart.contains(letter)) return false;
+      }
+      return true;
+    }(),
+    "no word begins after a small letter");
+struct VowelsAfterOtherThanSmallLetters {
+  static constexpr Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    return members_of(kVowels, load(at)) & ~in_range(load(at - 1), 'a', 'z');
+  }
+};
+
+// The symbols other than vowels after which a vowel may take the inner carrier: the
+// rest of the inner-carrier set and the generic marks.
+inline constexpr SymbolSet kCarrierContextBesideVowels{"f&1Q\xE4\xF6\xFC"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool context = kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol);
+        if (context != (kVowels.contains(symbol) || kCarrierContextBesideVowels.contains(symbol)))
+          return false;
+      }
+      return true;
+    }(),
+    "the vowels and the context beside them make up the whole context");
+
+// The vowels that stand after a symbol of the inner-carrier set or a generic mark. The
+// vowels before them are the vowels among them moved on by one, and the one before
+// the first.
+struct VowelsAfterCarrierContext {
+  static constexpr Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    const unsigned vowels = members_of(kVowels, load(at));
+    const unsigned vowels_before = (vowels << 1 | kVowels.contains(at[-1])) & 0xFFFF;
+    return vowels & (vowels_before | members_of(kCarrierContextBesideVowels, load(at - 1)));
+  }
+};
+
+}  // namespace scribora::engine
+
+#endif  // SCRIBORA_ENGINE_CANDIDATES_H_

@@ -1,0 +1,100 @@
+// The fast path against the 22 passes run one by one: every fused step against the
+// passes it stands for, and translation and translate_lines against the whole
+// pipeline, on generated lines and on real text, in both languages.
+#include "engine/fast_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/padded_line.h"
+#include "engine/pipeline.h"
+#include "engine/translation.h"
+#include "test_support.h"
+
+namespace scribora::testing {
+namespace {
+
+constexpr unsigned kSeed = 20261219;
+
+// Generated lines short and long, across blocks of 64 symbols and chunks of lines,
+// and the real text.
+std::vector<std::string> test_lines() {
+  std::vector<std::string> lines = generated_lines(kSeed, 4000, 30);
+  for (std::string& line : generated_lines(kSeed + 1, 300, 400))
+    lines.push_back(std::move(line));
+  for (std::string& line : real_lines())
+    lines.push_back(std::move(line));
+  return lines;
+}
+
+// `step` run on `input` as the fast pipeline runs it.
+std::string run_step(const engine::Step& step, const std::string& input, Language language) {
+  std::vector<char> buffer(2 * input.size() + 1, '\0');
+  std::copy(input.begin(), input.end(), buffer.begin());
+  engine::PaddedLine line(buffer.data());
+  line.write_back(buffer.data(), step.run(line.symbols(), line.length(), language));
+  return buffer.data();
+}
+
+TEST(FastPipeline, StepsStandForThePipelineInOrder) {
+  for (const Language language : kBothLanguages) {
+    std::size_t next = 0;
+    for (const engine::Step& step : engine::fast_pipeline(language)) {
+      EXPECT_EQ(step.first, next) << step.name;
+      next = step.first + step.count;
+    }
+    EXPECT_EQ(next, engine::kPassCount);
+  }
+}
+
+// Each step on what the passes before it made of a line gives what its passes give.
+TEST(FastPipeline, EveryStepGivesWhatItsPassesGive) {
+  const std::vector<std::string> lines = test_lines();
+  for (const Language language : kBothLanguages) {
+    const engine::Pipeline& passes = engine::pipeline(language);
+    for (const std::string& line : lines) {
+      std::string working = line;
+      for (const engine::Step& step : engine::fast_pipeline(language)) {
+        std::string one_by_one = working;
+        for (std::size_t k = step.first; k < step.first + step.count; ++k)
+          one_by_one = run_pass(passes[k].run, one_by_one, language);
+        EXPECT_TRUE(same_bytes(working, run_step(step, working, language), one_by_one))
+            << step.name << " in " << language_name(language);
+        working = one_by_one;
+      }
+    }
+  }
+}
+
+TEST(FastPipeline, TranslationGivesWhatThePassesGive) {
+  for (const Language language : kBothLanguages) {
+    for (const std::string& line : test_lines()) {
+      EXPECT_TRUE(same_bytes(line, transcribe(line, language), stepwise(line, language)))
+          << language_name(language);
+    }
+  }
+}
+
+// All the lines at once, with the room `translate_lines` asks for and no more.
+TEST(FastPipeline, TranslateLinesGivesWhatThePassesGiveLineByLine) {
+  for (const Language language : kBothLanguages) {
+    std::string text;
+    std::string want;
+    for (const std::string& line : test_lines()) {
+      // Only the last line of a text may lack its line feed.
+      const std::string whole = line.empty() || line.back() == '\n' ? line : line + '\n';
+      text += whole;
+      want += stepwise(whole, language);
+    }
+    std::vector<char> buffer(translate_lines_room(text.size()));
+    std::copy(text.begin(), text.end(), buffer.begin());
+    const std::size_t length = translate_lines(buffer.data(), text.size(), language);
+    EXPECT_TRUE(same_bytes("(the test lines)", std::string(buffer.data(), length), want))
+        << language_name(language);
+  }
+}
+
+}  // namespace
+}  // namespace scribora::testing
