@@ -55,6 +55,12 @@ struct VowelsAfterCarrierContext {
   }
 };
 
+// Capitals stand mostly at the start of a word; the rest of the line is passed over.
+struct Capitals {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return in_range(load(at), 'A', 'Z'); }
+};
+
 }  // namespace scribora::engine
 
 #endif  // SCRIBORA_ENGINE_CANDIDATES_H_
