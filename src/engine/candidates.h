@@ -11,20 +11,26 @@
 
 namespace scribora::engine {
 
-// Every small letter is a symbol after which no word begins, so only a vowel after
-// some other symbol can take the initial carrier.
+// Every small letter and every digit (the digits stand for marks and the ch sign) is
+// a symbol after which no word begins, so only a vowel after some other symbol can
+// take the initial carrier.
 static_assert(
     [] {
       for (char letter = 'a'; letter <= 'z'; ++letter) {
         if (!kWordStart.contains(letter)) return false;
       }
+      for (char digit = '0'; digit <= '9'; ++digit) {
+        if (!kWordStart.contains(digit)) return false;
+      }
       return true;
     }(),
-    "no word begins after a small letter");
-struct VowelsAfterOtherThanSmallLetters {
+    "no word begins after a small letter or a digit");
+struct VowelsAfterOtherThanSmallLettersAndDigits {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    return members_of(kVowels, load(at)) & ~in_range(load(at - 1), 'a', 'z');
+    const Sixteen before = load(at - 1);
+    return members_of(kVowels, load(at)) & ~in_range(before, 'a', 'z') &
+           ~in_range(before, '0', '9');
   }
 };
 

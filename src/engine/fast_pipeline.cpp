@@ -222,10 +222,11 @@ Edit either_carrier(const char* working, std::size_t length, std::size_t positio
 struct VowelsTakingACarrier {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    return VowelsAfterOtherThanSmallLetters::marks(at) | VowelsAfterCarrierContext::marks(at);
+    return VowelsAfterOtherThanSmallLettersAndDigits::marks(at) |
+           VowelsAfterCarrierContext::marks(at);
   }
 };
-static_assert(VowelsAfterOtherThanSmallLetters::kReach.behind <=
+static_assert(VowelsAfterOtherThanSmallLettersAndDigits::kReach.behind <=
                   VowelsTakingACarrier::kReach.behind &&
               VowelsAfterCarrierContext::kReach.behind <= VowelsTakingACarrier::kReach.behind);
 

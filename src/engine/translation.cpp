@@ -76,7 +76,8 @@ std::size_t translate_lines(char* text, std::size_t length, Language language) {
     if (buffer.size() < room) buffer.assign(room, '\0');
     char* const symbols = buffer.data() + engine::kPaddingBefore;
     std::memcpy(symbols, lines + start, count);
-    std::memset(symbols + count, 0, count + 1 + engine::kPadding);
+    // Past the terminator the passes read whatever the chunk before left there.
+    symbols[count] = '\0';
     std::size_t result = count;
     result = engine::run_fast_pipeline(symbols, result, language);
     std::memcpy(text + written, symbols, result);
