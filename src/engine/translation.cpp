@@ -2,7 +2,6 @@
 // ones, and runs of many lines.
 #include "engine/translation.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -40,21 +39,21 @@ void short_pipeline(char* working) {
 
 namespace {
 
-// The lines that go through the passes together: whole lines, as many as fit in about
+// The lines that go through the passes together: whole lines, as many as fit in
 // this many symbols, or one longer line alone. Together, every pass starts once for
 // many lines, and the chunk and its growth stay in the first-level cache.
 constexpr std::size_t kChunkSymbols = 4096;
 
-// Where the chunk ends: after the last line that starts within `kChunkSymbols` of `start`.
+// Where the chunk from `start` ends: after the last line feed among its first
+// `kChunkSymbols` symbols, or after the one line that is longer.
 std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length) {
-  const std::size_t limit = std::min(length, start + kChunkSymbols);
-  std::size_t end = start;
-  while (end < limit) {
-    const void* feed = std::memchr(lines + end, '\n', length - end);
-    if (feed == nullptr) return length;
-    end = static_cast<std::size_t>(static_cast<const char*>(feed) - lines) + 1;
+  if (length - start <= kChunkSymbols) return length;
+  for (std::size_t end = start + kChunkSymbols; end > start; --end) {
+    if (lines[end - 1] == '\n') return end;
   }
-  return end;
+  const void* feed = std::memchr(lines + start, '\n', length - start);
+  return feed == nullptr ? length
+                         : static_cast<std::size_t>(static_cast<const char*>(feed) - lines) + 1;
 }
 
 }  // namespace
