@@ -22,10 +22,10 @@ namespace scribora::engine {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The normalisation in one scan. Lowering touches only 'A' to 'Z', the special signs
-// only bytes above 127 that are no umlaut letter, and no image of either is an
-// umlaut letter, so each symbol is lowered and replaced in one step and an umlaut
-// letter is written as its pair.
+// The normalisation in two scans. Lowering touches only 'A' to 'Z' and the special
+// signs only bytes above 127 that are no umlaut letter, and no image of either is an
+// umlaut letter, so each symbol is lowered and replaced in one step, in place; the
+// umlaut letters are then written as their pairs.
 
 constexpr ByteMap kNormalised = [] {
   char from[256];
@@ -37,20 +37,18 @@ constexpr ByteMap kNormalised = [] {
   return ByteMap{{from, 256}, {to, 256}};
 }();
 
-Edit normalised(const char* working, std::size_t length, std::size_t position) {
-  const Edit umlaut = umlaut_edit(working, length, position);
-  if (umlaut.inserted_count != 0) return umlaut;
-  const char image = kNormalised[working[position]];
-  return image != working[position] ? contract(1, image) : kKeep;
-}
-
 struct CapitalsOrAboveAscii {
   static constexpr Reach kReach{0, 0};
   static unsigned marks(const char* at) { return Capitals::marks(at) | AboveAscii::marks(at); }
 };
 
 std::size_t normalise(char* working, std::size_t length, Language) {
-  return rebuild<normalised, CapitalsOrAboveAscii>(working, length);
+  for_each_candidate<CapitalsOrAboveAscii::kReach>(
+      working, length, CapitalsOrAboveAscii::marks, [&](std::size_t position) {
+        working[position] = kNormalised[working[position]];
+        return position + 1;
+      });
+  return rebuild<umlaut_edit, AboveAscii>(working, length);
 }
 
 // ---------------------------------------------------------------------------
@@ -214,9 +212,18 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
 // a vowel and the inner-carrier rules look past nothing but a mark. So each vowel
 // takes the initial carrier, or else the inner carrier, or none.
 
-Edit either_carrier(const char* working, std::size_t length, std::size_t position) {
-  const Edit initial = initial_carrier(working, length, position);
-  return initial.inserted_count != 0 ? initial : inner_carrier(working, length, position);
+// The choice is made without a branch: the vowels that take a carrier stand after
+// symbols of every kind, so no branch on the kind could be foreseen.
+Edit either_carrier(const char* working, std::size_t, std::size_t position) {
+  const char before = symbol_before(working, position, 1);
+  const bool initial = !kWordStart.contains(before);
+  const bool inner = kInnerCarrierBefore.contains(before) |
+                     (kGenericMarks.contains(before) &
+                      kCarrierThroughMark.contains(symbol_before(working, position, 2)));
+  const bool vowel = kVowels.contains(working[position]);
+  return {{initial ? kInitialCarrier : kInnerCarrier, 0},
+          static_cast<unsigned char>(vowel & (initial | inner)),
+          0};
 }
 
 struct VowelsTakingACarrier {
