@@ -6,6 +6,7 @@
 #define SCRIBORA_ENGINE_CANDIDATES_H_
 
 #include "engine/carrier_rules.h"
+#include "engine/mark_rules.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
 
@@ -65,6 +66,33 @@ struct VowelsAfterCarrierContext {
 struct Capitals {
   static constexpr Reach kReach{0, 0};
   static unsigned marks(const char* at) { return in_range(load(at), 'A', 'Z'); }
+};
+
+// The consonants that are no small letter: the signs that stand for consonants.
+inline constexpr SymbolSet kConsonantSigns{"&0CH$"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool small_letter = symbol >= 'a' && symbol <= 'z';
+        if (kConsonants.contains(symbol) && !small_letter && !kConsonantSigns.contains(symbol))
+          return false;
+      }
+      return true;
+    }(),
+    "every consonant is a small letter or a consonant sign");
+
+// Candidates for a pass that changes only a consonant that comes back `distance`
+// places later: the doubling and the repeat marks. Near the end of the line the
+// symbol compared may lie past the terminator, so the visit tests its rule there again.
+template <std::size_t distance>
+struct ConsonantComingBack {
+  static constexpr Reach kReach{0, distance};
+  static unsigned marks(const char* at) {
+    const Sixteen symbols = load(at);
+    return equal(symbols, load(at + distance)) &
+           (in_range(symbols, 'a', 'z') | members_of(kConsonantSigns, symbols));
+  }
 };
 
 }  // namespace scribora::engine
