@@ -95,6 +95,14 @@ struct ConsonantComingBack {
   }
 };
 
+// The spaces directly before an 'r'.
+struct SpacesBeforeR {
+  static constexpr Reach kReach{0, 1};
+  static unsigned marks(const char* at) {
+    return equal(load(at), every_byte(' ')) & equal(load(at + 1), every_byte('r'));
+  }
+};
+
 }  // namespace scribora::engine
 
 #endif  // SCRIBORA_ENGINE_CANDIDATES_H_
