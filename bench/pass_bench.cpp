@@ -1,5 +1,5 @@
-// Each of the 22 passes alone on the prose, fed with what all earlier passes made
-// of it, so that every pass sees the input it sees in the full pipeline and the
+// Each of the 22 passes, and each step of the fast pipeline, alone on the prose, fed with what all
+// earlier passes made of it, so that every pass sees the input it sees in the full pipeline and the
 // costliest one stands out. Each is timed as `translation` runs it: on a line in a
 // padded buffer, given its length.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corpus.h"
+#include "engine/fast_pipeline.h"
 #include "engine/language.h"
 #include "engine/padded_line.h"
 #include "engine/pipeline.h"
@@ -61,18 +62,19 @@ const Stages& stages() {
   return made;
 }
 
-void BM_pass(benchmark::State& state, std::size_t index) {
+// Runs `run` on each of `inputs` as `translation` runs it, on a padded line.
+void run_on_stage(benchmark::State& state, const std::vector<std::string>& inputs,
+                  engine::PassFunction run) {
   const Stages& prepared = stages();
   if (!prepared.matches_translation) {
     state.SkipWithError("the pass table does not give the result of translation");
     return;
   }
-  const std::vector<std::string>& inputs = prepared.stages[index];
   // What lies past the terminator after a line is left from the lines before, as the
   // passes of `translation` find it after a pass that shortens the line.
   std::vector<char> padded(engine::kPaddingBefore + prepared.room + engine::kPadding);
   char* const working = padded.data() + engine::kPaddingBefore;
-  const engine::PassFunction pass = kPipeline[index].run;
+  const engine::PassFunction pass = run;
   for (auto _ : state) {
     for (const std::string& input : inputs) {
       std::memcpy(working, input.c_str(), input.size() + 1);
@@ -84,7 +86,23 @@ void BM_pass(benchmark::State& state, std::size_t index) {
                           static_cast<std::int64_t>(total_bytes(prose_lines())));
 }
 
+void BM_pass(benchmark::State& state, std::size_t index) {
+  run_on_stage(state, stages().stages[index], kPipeline[index].run);
+}
+
+// A step of the fast pipeline, on what the passes before it made of the prose.
+void BM_step(benchmark::State& state, const engine::Step* step) {
+  run_on_stage(state, stages().stages[step->first], step->run);
+}
+
 void register_passes() {
+  const std::vector<engine::Step>& steps = engine::fast_pipeline(kBuiltLanguage);
+  for (std::size_t index = 0; index < steps.size(); ++index) {
+    char name[64];
+    std::snprintf(name, sizeof name, "step/%02zu_%.*s", index + 1,
+                  static_cast<int>(steps[index].name.size()), steps[index].name.data());
+    benchmark::RegisterBenchmark(name, BM_step, &steps[index]);
+  }
   for (std::size_t index = 0; index < kPipeline.size(); ++index) {
     char name[64];
     std::snprintf(name, sizeof name, "pass/%02zu_%.*s", index + 1,

@@ -320,7 +320,8 @@ TEST(Candidates, ATestMayReadAheadAndBehind) {
   for (const std::string& text : generated_texts()) {
     const Line line = padded(text, random);
     const char* s = line.symbols;
-    EXPECT_EQ((visited<ComingBack<2>::kReach>(line, ComingBack<2>::marks, next_one)),
+    const auto coming_back_two = [](const char* at) { return equal(load(at), load(at + 2)); };
+    EXPECT_EQ((visited<Reach{0, 2}>(line, coming_back_two, next_one)),
               where(line, [&](std::size_t p) { return s[p] == s[p + 2]; }))
         << text;
     const auto r_after_space = [](const char* at) {

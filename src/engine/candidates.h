@@ -6,25 +6,32 @@
 #define SCRIBORA_ENGINE_CANDIDATES_H_
 
 #include "engine/carrier_rules.h"
+#include "engine/mark_rules.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
 
 namespace scribora::engine {
 
-// Every small letter is a symbol after which no word begins, so only a vowel after
-// some other symbol can take the initial carrier.
+// Every small letter and every digit (the digits stand for marks and the ch sign) is
+// a symbol after which no word begins, so only a vowel after some other symbol can
+// take the initial carrier.
 static_assert(
     [] {
       for (char letter = 'a'; letter <= 'z'; ++letter) {
         if (!kWordStart.contains(letter)) return false;
       }
+      for (char digit = '0'; digit <= '9'; ++digit) {
+        if (!kWordStart.contains(digit)) return false;
+      }
       return true;
     }(),
-    "no word begins after a small letter");
-struct VowelsAfterOtherThanSmallLetters {
+    "no word begins after a small letter or a digit");
+struct VowelsAfterOtherThanSmallLettersAndDigits {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    return members_of(kVowels, load(at)) & ~in_range(load(at - 1), 'a', 'z');
+    const Sixteen before = load(at - 1);
+    return members_of(kVowels, load(at)) & ~in_range(before, 'a', 'z') &
+           ~in_range(before, '0', '9');
   }
 };
 
@@ -52,6 +59,47 @@ struct VowelsAfterCarrierContext {
     const unsigned vowels = members_of(kVowels, load(at));
     const unsigned vowels_before = (vowels << 1 | kVowels.contains(at[-1])) & 0xFFFF;
     return vowels & (vowels_before | members_of(kCarrierContextBesideVowels, load(at - 1)));
+  }
+};
+
+// Capitals stand mostly at the start of a word; the rest of the line is passed over.
+struct Capitals {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return in_range(load(at), 'A', 'Z'); }
+};
+
+// The consonants that are no small letter: the signs that stand for consonants.
+inline constexpr SymbolSet kConsonantSigns{"&0CH$"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool small_letter = symbol >= 'a' && symbol <= 'z';
+        if (kConsonants.contains(symbol) && !small_letter && !kConsonantSigns.contains(symbol))
+          return false;
+      }
+      return true;
+    }(),
+    "every consonant is a small letter or a consonant sign");
+
+// Candidates for a pass that changes only a consonant that comes back `distance`
+// places later: the doubling and the repeat marks. Near the end of the line the
+// symbol compared may lie past the terminator, so the visit tests its rule there again.
+template <std::size_t distance>
+struct ConsonantComingBack {
+  static constexpr Reach kReach{0, distance};
+  static unsigned marks(const char* at) {
+    const Sixteen symbols = load(at);
+    return equal(symbols, load(at + distance)) &
+           (in_range(symbols, 'a', 'z') | members_of(kConsonantSigns, symbols));
+  }
+};
+
+// The spaces directly before an 'r'.
+struct SpacesBeforeR {
+  static constexpr Reach kReach{0, 1};
+  static unsigned marks(const char* at) {
+    return equal(load(at), every_byte(' ')) & equal(load(at + 1), every_byte('r'));
   }
 };
 

@@ -10,8 +10,8 @@
 namespace scribora {
 
 std::size_t vowel_first_letter(char* working, std::size_t length, Language) {
-  return engine::rebuild<engine::initial_carrier, engine::VowelsAfterOtherThanSmallLetters>(working,
-                                                                                            length);
+  return engine::rebuild<engine::initial_carrier,
+                         engine::VowelsAfterOtherThanSmallLettersAndDigits>(working, length);
 }
 
 // The rule's three scans (vowel pairs, then 'f' or the and-sign with the doubling

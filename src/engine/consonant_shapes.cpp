@@ -2,6 +2,7 @@
 // the umlaut marker take their final glyph codes by the symbols next to them.
 #include <cstddef>
 
+#include "engine/consonant_rules.h"
 #include "engine/passes.h"
 #include "engine/shapes.h"
 #include "engine/symbols.h"
@@ -12,28 +13,6 @@ namespace {
 using engine::FormTable;
 using engine::kNone;
 using engine::symbol_at;
-
-// A 'g' before the generic marks or a plain vowel takes the alternative g. Nothing
-// stands between a g and a vowel after it: no carrier is ever inserted after 'g'.
-constexpr FormTable kGForms{{engine::SymbolSet{"1Qaeiou"}, 'G'}};
-
-// A sch sign before these consonants takes the alternative sch sign.
-constexpr FormTable kSchForms{{engine::SymbolSet{"bhpzr"}, 'H'}};
-
-// The doubling mark's form by the consonant it doubles, the symbol before it.
-constexpr FormTable kDoublingForms{
-    {engine::SymbolSet{"f&"}, '2'},       {engine::SymbolSet{"Gks"}, '3'},
-    {engine::SymbolSet{"jnqxyzSC"}, '4'}, {engine::SymbolSet{"lr"}, '5'},
-    {engine::SymbolSet{"t"}, '6'},
-};
-
-// The repeat mark's form by the consonant it repeats, the symbol before it.
-constexpr FormTable kRepeatForms{
-    {engine::SymbolSet{"t"}, '7'},
-    {engine::SymbolSet{"lr"}, '8'},
-    {engine::SymbolSet{"hfkmnsx0C&"}, '9'},
-    {engine::SymbolSet{"z"}, 'Z'},
-};
 
 // Writes, in place of `symbol` wherever it stands, the form that the symbol before
 // it, or the next symbol, calls for; without one it stays. The length stays too.
@@ -83,21 +62,21 @@ bool calls_for_alternative_umlaut(const char* working, std::size_t length, std::
 }  // namespace
 
 std::size_t design_g_G(char* working, std::size_t length, Language) {
-  return shape_by_next_symbol(working, length, 'g', kGForms);
+  return shape_by_next_symbol(working, length, 'g', engine::kGForms);
 }
 
 std::size_t design_sch(char* working, std::size_t length, Language) {
-  return shape_by_next_symbol(working, length, 'C', kSchForms);
+  return shape_by_next_symbol(working, length, 'C', engine::kSchForms);
 }
 
 // A doubled 'b' 'c' 'd' 'h' 'm' 'p' 'v' 'w', ch sign or ß sign keeps the generic mark.
 std::size_t design_db(char* working, std::size_t length, Language) {
-  return shape_by_symbol_before(working, length, '1', kDoublingForms);
+  return shape_by_symbol_before(working, length, '1', engine::kDoublingForms);
 }
 
 // A repeated 'b' 'c' 'd' 'j' 'p' 'q' 'v' 'w' 'y', alternative g or ß sign keeps the generic mark.
 std::size_t design_wh(char* working, std::size_t length, Language) {
-  return shape_by_symbol_before(working, length, 'Q', kRepeatForms);
+  return shape_by_symbol_before(working, length, 'Q', engine::kRepeatForms);
 }
 
 std::size_t design_uml(char* working, std::size_t length, Language) {

@@ -5,9 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <string_view>
 
 #include "engine/candidates.h"
 #include "engine/carrier_rules.h"
+#include "engine/consonant_rules.h"
+#include "engine/contraction_rules.h"
+#include "engine/normalisation_rules.h"
 #include "engine/pipeline.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
@@ -16,6 +20,116 @@
 
 namespace scribora::engine {
 namespace {
+
+// ---------------------------------------------------------------------------
+// The normalisation in two scans. Lowering touches only 'A' to 'Z' and the special
+// signs only bytes above 127 that are no umlaut letter, and no image of either is an
+// umlaut letter, so each symbol is lowered and replaced in one step, in place; the
+// umlaut letters are then written as their pairs.
+
+constexpr ByteMap kNormalised = [] {
+  char from[256];
+  char to[256];
+  for (int byte = 0; byte < 256; ++byte) {
+    from[byte] = static_cast<char>(byte);
+    to[byte] = kSpecialSigns[kSmallLetters[static_cast<char>(byte)]];
+  }
+  return ByteMap{{from, 256}, {to, 256}};
+}();
+
+struct CapitalsOrAboveAscii {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return Capitals::marks(at) | AboveAscii::marks(at); }
+};
+
+std::size_t normalise(char* working, std::size_t length, Language) {
+  for_each_candidate<CapitalsOrAboveAscii::kReach>(
+      working, length, CapitalsOrAboveAscii::marks, [&](std::size_t position) {
+        working[position] = kNormalised[working[position]];
+        return position + 1;
+      });
+  return rebuild<umlaut_edit, AboveAscii>(working, length);
+}
+
+// ---------------------------------------------------------------------------
+// The three contractions in one scan. No two groups share a letter but ‹sch› and
+// ‹ch›, and no sign is a letter of any group, so a contraction never makes or breaks
+// an occurrence of another group; where ‹sch› and ‹ch› overlap, the sch sign, which
+// its pass writes first, takes the c h.
+
+template <const std::string_view& and_group>
+Edit any_contraction(const char* working, std::size_t length, std::size_t position) {
+  const Edit and_sign = contraction<and_group, '&'>(working, length, position);
+  if (and_sign.removed != 0) return and_sign;
+  const Edit sch_sign = contraction<kSchGroup, 'C'>(working, length, position);
+  if (sch_sign.removed != 0) return sch_sign;
+  return contraction<kChGroup, '0'>(working, length, position);
+}
+
+template <const std::string_view& and_group>
+struct StartsOfAnyGroup {
+  static constexpr Reach kReach{0, 2};
+  static_assert(and_group.size() - 1 <= kReach.ahead && kSchGroup.size() - 1 <= kReach.ahead);
+  static unsigned marks(const char* at) {
+    return StartsOf<and_group>::marks(at) | StartsOf<kSchGroup>::marks(at) |
+           StartsOf<kChGroup>::marks(at);
+  }
+};
+
+std::size_t contract_all(char* working, std::size_t length, Language language) {
+  if (language == Language::kEnglish) {
+    return rebuild<any_contraction<kEnglishAndGroup>, StartsOfAnyGroup<kEnglishAndGroup>>(working,
+                                                                                          length);
+  }
+  return rebuild<any_contraction<kGermanAndGroup>, StartsOfAnyGroup<kGermanAndGroup>>(working,
+                                                                                      length);
+}
+
+// ---------------------------------------------------------------------------
+// The g, the sch sign and the two marks shaped in one scan. Each pass writes only its
+// own symbol and reads one neighbour: the g and the sch sign the one after, which is
+// still as it was when their passes ran, the marks the one before, which the scan has
+// already shaped, as their passes found it. No table holds what another pass writes
+// but the alternative g, which the doubling forms read as their passes do.
+
+struct NeighbourForms {
+  // Whether the form is chosen by the next symbol rather than the one before.
+  bool by_next_symbol;
+  const FormTable* forms;
+};
+
+constexpr std::array<NeighbourForms, 256> kNeighbourForms = [] {
+  std::array<NeighbourForms, 256> shapes{};
+  shapes['g'] = {true, &kGForms};
+  shapes['C'] = {true, &kSchForms};
+  shapes['1'] = {false, &kDoublingForms};
+  shapes['Q'] = {false, &kRepeatForms};
+  return shapes;
+}();
+
+struct ShapedBeforeMarks {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) {
+    const Sixteen symbols = load(at);
+    return equal(symbols, every_byte('g')) | equal(symbols, every_byte('C')) |
+           equal(symbols, every_byte('1')) | equal(symbols, every_byte('Q'));
+  }
+};
+
+std::size_t shape_consonants_and_marks(char* working, std::size_t length, Language) {
+  for_each_candidate<ShapedBeforeMarks::kReach>(
+      working, length, ShapedBeforeMarks::marks, [&](std::size_t position) {
+        const NeighbourForms& shape =
+            kNeighbourForms[static_cast<unsigned char>(working[position])];
+        if (shape.forms == nullptr) return position + 1;
+        const char neighbour = shape.by_next_symbol ? next_symbol(working, position)
+                                                    : symbol_before(working, position, 1);
+        const char form = (*shape.forms)[neighbour];
+        if (form != kNone) working[position] = form;
+        return position + 1;
+      });
+  return length;
+}
 
 // ---------------------------------------------------------------------------
 // The five vowel shapes in one scan: the shape of every vowel depends only on what
@@ -98,18 +212,28 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
 // a vowel and the inner-carrier rules look past nothing but a mark. So each vowel
 // takes the initial carrier, or else the inner carrier, or none.
 
-Edit either_carrier(const char* working, std::size_t length, std::size_t position) {
-  const Edit initial = initial_carrier(working, length, position);
-  return initial.inserted_count != 0 ? initial : inner_carrier(working, length, position);
+// The choice is made without a branch: the vowels that take a carrier stand after
+// symbols of every kind, so no branch on the kind could be foreseen.
+Edit either_carrier(const char* working, std::size_t, std::size_t position) {
+  const char before = symbol_before(working, position, 1);
+  const bool initial = !kWordStart.contains(before);
+  const bool inner = kInnerCarrierBefore.contains(before) |
+                     (kGenericMarks.contains(before) &
+                      kCarrierThroughMark.contains(symbol_before(working, position, 2)));
+  const bool vowel = kVowels.contains(working[position]);
+  return {{initial ? kInitialCarrier : kInnerCarrier, 0},
+          static_cast<unsigned char>(vowel & (initial | inner)),
+          0};
 }
 
 struct VowelsTakingACarrier {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    return VowelsAfterOtherThanSmallLetters::marks(at) | VowelsAfterCarrierContext::marks(at);
+    return VowelsAfterOtherThanSmallLettersAndDigits::marks(at) |
+           VowelsAfterCarrierContext::marks(at);
   }
 };
-static_assert(VowelsAfterOtherThanSmallLetters::kReach.behind <=
+static_assert(VowelsAfterOtherThanSmallLettersAndDigits::kReach.behind <=
                   VowelsTakingACarrier::kReach.behind &&
               VowelsAfterCarrierContext::kReach.behind <= VowelsTakingACarrier::kReach.behind);
 
@@ -129,7 +253,10 @@ struct Fused {
 };
 
 constexpr Fused kFused[] = {
+    {"normalisation", normalise, "cap_to_small", 3},
+    {"contractions", contract_all, "und_and_to_sign", 3},
     {"carriers", both_carriers, "vowel_first_letter", 2},
+    {"consonant_shapes", shape_consonants_and_marks, "design_g_G", 4},
     {"vowel_shapes", shape_all_vowels, "design_va", 5},
 };
 

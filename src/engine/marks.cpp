@@ -3,7 +3,9 @@
 // and 'Q') until the consonant shapes give them their forms.
 #include <cstddef>
 
+#include "engine/candidates.h"
 #include "engine/language.h"
+#include "engine/mark_rules.h"
 #include "engine/passes.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
@@ -11,20 +13,13 @@
 namespace scribora {
 namespace {
 
+using engine::kConsonants;
+using engine::kDoublingMark;
 using engine::kDoublingMarks;
+using engine::kGroupBreakers;
+using engine::kRepeatMark;
 using engine::kRepeatMarks;
 using engine::symbol_at;
-
-// The 26 symbols that can be doubled or repeated: the consonant letters, and the
-// and-sign, the ch sign, the sch sign, the alternative sch sign and the ß sign,
-// which stand for consonants of their own.
-constexpr engine::SymbolSet kConsonants{"bcdfghjklmnpqrstvwxyz&0CH$"};
-
-constexpr char kDoublingMark = '1';
-constexpr char kRepeatMark = 'Q';
-
-// A middle symbol that ends a repeat group: the two consonants belong to different words.
-constexpr engine::SymbolSet kGroupBreakers{" \n"};
 
 }  // namespace
 
@@ -32,7 +27,7 @@ constexpr engine::SymbolSet kGroupBreakers{" \n"};
 // consonant, so no pair starts at a mark, and of ‹sss› only the first two pair.
 std::size_t db(char* working, std::size_t length, Language language) {
   const bool doubling_wins = engine::rules_of(language).doubling_wins;
-  using Pairs = engine::ComingBack<1>;
+  using Pairs = engine::ConsonantComingBack<1>;
   engine::for_each_candidate<Pairs::kReach>(working, length, Pairs::marks, [&](std::size_t i) {
     const char symbol = working[i];
     if (working[i + 1] != symbol) return i + 1;
@@ -77,7 +72,7 @@ bool mark_repeat(char* working, std::size_t length, std::size_t i, bool doubling
 // position is tried at once; every other position reads nothing that was rewritten.
 std::size_t wh(char* working, std::size_t length, Language language) {
   const bool doubling_wins = engine::rules_of(language).doubling_wins;
-  using Groups = engine::ComingBack<2>;
+  using Groups = engine::ConsonantComingBack<2>;
   engine::for_each_candidate<Groups::kReach>(working, length, Groups::marks, [&](std::size_t i) {
     while (mark_repeat(working, length, i, doubling_wins))
       i += 2;

@@ -3,6 +3,8 @@
 // punctuation, and every umlaut as the umlaut marker followed by its small byte.
 #include <cstddef>
 
+#include "engine/candidates.h"
+#include "engine/normalisation_rules.h"
 #include "engine/passes.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
@@ -12,15 +14,6 @@ namespace scribora {
 namespace {
 
 using engine::ByteMap;
-using engine::Edit;
-
-// Only 'A' to 'Z' change; Windows-1252 capitals such as 0xC4 (Ä) and 0xC9 (É) stay,
-// the capital umlauts being handled by `uml_r`.
-constexpr ByteMap kSmallLetters{"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"};
-
-// The sharp s becomes the ß sign; „ “ – ’ become plain ASCII punctuation. No
-// replacement is another row's byte, so one scan gives what row-by-row scans give.
-constexpr ByteMap kSpecialSigns{"\xDF\x84\x93\x96\x92", "$@\"-'"};
 
 // Rewrites every symbol that `Candidates` marks as its image under `map`.
 template <class Candidates>
@@ -32,47 +25,22 @@ void map_candidates(const ByteMap& map, char* working, std::size_t length) {
                                                  });
 }
 
-// Capitals stand mostly at the start of a word; the rest of the line is passed over.
-struct Capitals {
-  static constexpr engine::Reach kReach{0, 0};
-  static unsigned marks(const char* at) { return engine::in_range(engine::load(at), 'A', 'Z'); }
-};
-
-// An umlaut letter, small or capital, and the small umlaut byte written after the marker.
-struct UmlautRow {
-  char letter;
-  char small;
-};
-constexpr UmlautRow kUmlauts[] = {
-    {'\xE4', '\xE4'}, {'\xF6', '\xF6'}, {'\xFC', '\xFC'},
-    {'\xC4', '\xE4'}, {'\xD6', '\xF6'}, {'\xDC', '\xFC'},
-};
-
-constexpr char kUmlautMarker = 'M';
-
-Edit umlaut_edit(const char* working, std::size_t, std::size_t position) {
-  for (const UmlautRow& row : kUmlauts) {
-    if (working[position] == row.letter) return engine::expand(kUmlautMarker, row.small);
-  }
-  return engine::kKeep;
-}
-
 }  // namespace
 
 std::size_t cap_to_small(char* working, std::size_t length, Language) {
-  map_candidates<Capitals>(kSmallLetters, working, length);
+  map_candidates<engine::Capitals>(engine::kSmallLetters, working, length);
   return length;
 }
 
 // The special signs lie above ASCII, where German text has few bytes.
 std::size_t specialsigns(char* working, std::size_t length, Language) {
-  map_candidates<engine::AboveAscii>(kSpecialSigns, working, length);
+  map_candidates<engine::AboveAscii>(engine::kSpecialSigns, working, length);
   return length;
 }
 
 std::size_t uml_r(char* working, std::size_t length, Language) {
   // The umlaut letters lie above ASCII, where German text has few bytes.
-  return engine::rebuild<umlaut_edit, engine::AboveAscii>(working, length);
+  return engine::rebuild<engine::umlaut_edit, engine::AboveAscii>(working, length);
 }
 
 }  // namespace scribora

@@ -196,15 +196,6 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
   }
 }
 
-// Candidates for a pass that changes only a symbol that comes back `distance` places
-// later. Near the end of the line the symbol compared may lie past the terminator, so
-// the visit tests its rule there again.
-template <std::size_t distance>
-struct ComingBack {
-  static constexpr Reach kReach{0, distance};
-  static unsigned marks(const char* at) { return equal(load(at), load(at + distance)); }
-};
-
 // Candidates for a pass that changes only where `text` starts. The terminator ends
 // every occurrence, so nothing is marked that runs past the end.
 template <const std::string_view& text>

@@ -2,7 +2,6 @@
 // ones, and runs of many lines.
 #include "engine/translation.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -40,21 +39,21 @@ void short_pipeline(char* working) {
 
 namespace {
 
-// The lines that go through the passes together: whole lines, as many as fit in about
+// The lines that go through the passes together: whole lines, as many as fit in
 // this many symbols, or one longer line alone. Together, every pass starts once for
 // many lines, and the chunk and its growth stay in the first-level cache.
 constexpr std::size_t kChunkSymbols = 4096;
 
-// Where the chunk ends: after the last line that starts within `kChunkSymbols` of `start`.
+// Where the chunk from `start` ends: after the last line feed among its first
+// `kChunkSymbols` symbols, or after the one line that is longer.
 std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length) {
-  const std::size_t limit = std::min(length, start + kChunkSymbols);
-  std::size_t end = start;
-  while (end < limit) {
-    const void* feed = std::memchr(lines + end, '\n', length - end);
-    if (feed == nullptr) return length;
-    end = static_cast<std::size_t>(static_cast<const char*>(feed) - lines) + 1;
+  if (length - start <= kChunkSymbols) return length;
+  for (std::size_t end = start + kChunkSymbols; end > start; --end) {
+    if (lines[end - 1] == '\n') return end;
   }
-  return end;
+  const void* feed = std::memchr(lines + start, '\n', length - start);
+  return feed == nullptr ? length
+                         : static_cast<std::size_t>(static_cast<const char*>(feed) - lines) + 1;
 }
 
 }  // namespace
@@ -76,7 +75,8 @@ std::size_t translate_lines(char* text, std::size_t length, Language language) {
     if (buffer.size() < room) buffer.assign(room, '\0');
     char* const symbols = buffer.data() + engine::kPaddingBefore;
     std::memcpy(symbols, lines + start, count);
-    std::memset(symbols + count, 0, count + 1 + engine::kPadding);
+    // Past the terminator the passes read whatever the chunk before left there.
+    symbols[count] = '\0';
     std::size_t result = count;
     result = engine::run_fast_pipeline(symbols, result, language);
     std::memcpy(text + written, symbols, result);

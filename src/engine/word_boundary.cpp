@@ -2,6 +2,7 @@
 // and-sign take their final codes by what stands next to them.
 #include <cstddef>
 
+#include "engine/candidates.h"
 #include "engine/passes.h"
 #include "engine/positions.h"
 #include "engine/shapes.h"
@@ -31,22 +32,13 @@ constexpr engine::Pattern kAlternativeAndSign[] = {
     {{&kMarks, &kAndSignLiquids, &kVowels}},
 };
 
-// The spaces directly before an 'r'.
-struct SpacesBeforeR {
-  static constexpr engine::Reach kReach{0, 1};
-  static unsigned marks(const char* at) {
-    return engine::equal(engine::load(at), engine::every_byte(' ')) &
-           engine::equal(engine::load(at + 1), engine::every_byte('r'));
-  }
-};
-
 }  // namespace
 
 // The r-space is written in place of the space, never read again, so the result
 // does not depend on the order of the positions.
 std::size_t design_space_r(char* working, std::size_t length, Language) {
-  engine::for_each_candidate<SpacesBeforeR::kReach>(
-      working, length, SpacesBeforeR::marks, [&](std::size_t position) {
+  engine::for_each_candidate<engine::SpacesBeforeR::kReach>(
+      working, length, engine::SpacesBeforeR::marks, [&](std::size_t position) {
         if (working[position] == ' ' &&
             engine::symbol_at(working, length, static_cast<std::ptrdiff_t>(position) + 1) == 'r')
           working[position] = '*';

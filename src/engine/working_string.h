@@ -47,16 +47,18 @@ constexpr Edit expand(char first, char second) {
   return {{first, second}, 2, 1};
 }
 
-// How far past its end a copy of a run may write: runs are copied sixteen symbols
-// at a time, and an edit writes both of its inserted symbols whatever their count.
-inline constexpr std::size_t kCopySlack = 16;
+// How far past its end a copy of a run may write: runs are copied at least 32
+// symbols at a time, and an edit writes both of its inserted symbols whatever their count.
+inline constexpr std::size_t kCopySlack = 32;
 
-// Copies the `count` symbols from `from` to `to`, sixteen at a time, so it may read
-// and write up to fifteen symbols more after the run: a run of a `PaddedLine` has
-// that much to read after it. The runs between two changes are mostly short, and
-// this spends no branch on how short.
+// Copies the `count` symbols from `from` to `to`, the first 32 at once and the rest
+// sixteen at a time, so it may read and write up to 31 symbols more after the run: a
+// run of a `PaddedLine` has that much to read after it. The runs between two changes
+// are mostly shorter than 32, so the loop is mostly not entered and the branch on
+// how short a run is goes the same way nearly every time.
 inline void copy_symbols(char* to, const char* from, std::size_t count) {
-  for (std::size_t i = 0; i < count; i += 16)
+  std::memcpy(to, from, 32);
+  for (std::size_t i = 32; i < count; i += 16)
     std::memcpy(to + i, from + i, 16);
 }
 

@@ -1,0 +1,34 @@
+// The rules of the cluster contraction: ‹und› (‹and› in English), ‹sch› and ‹ch› are
+// each written with a sign of their own.
+#ifndef SCRIBORA_ENGINE_CONTRACTION_RULES_H_
+#define SCRIBORA_ENGINE_CONTRACTION_RULES_H_
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#include "engine/language.h"
+#include "engine/working_string.h"
+
+namespace scribora::engine {
+
+inline constexpr std::string_view kGermanAndGroup = rules_of(Language::kGerman).and_group;
+inline constexpr std::string_view kEnglishAndGroup = rules_of(Language::kEnglish).and_group;
+inline constexpr std::string_view kSchGroup = "sch";
+inline constexpr std::string_view kChGroup = "ch";
+
+// Writes `sign` in place of `group` when it starts at `position`. No group ends with
+// a beginning of itself and no sign is a letter of any group, so a contraction never
+// makes a new occurrence and the scan never has to look back.
+template <const std::string_view& group, char sign>
+Edit contraction(const char* symbols, std::size_t length, std::size_t position) {
+  const bool fits = position + group.size() <= length;
+  if (fits && std::memcmp(symbols + position, group.data(), group.size()) == 0) {
+    return contract(static_cast<unsigned char>(group.size()), sign);
+  }
+  return kKeep;
+}
+
+}  // namespace scribora::engine
+
+#endif  // SCRIBORA_ENGINE_CONTRACTION_RULES_H_
