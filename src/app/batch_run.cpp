@@ -77,10 +77,13 @@ class Reading {
       // Lines are gathered while their transcription, at most twice as long, fits the
       // output text for sure; a line alone is checked against what is left.
       const std::size_t after = batch_.symbol_count() + line->symbols.size();
-      if (batch_.line_count() > 0 && 2 * after > std::min(2 * kBatchSymbols, remaining())) {
+      if (batch_.additions() > 0 && 2 * after > std::min(2 * kBatchSymbols, remaining())) {
         if (!transcribe_batch()) return true;
       }
       batch_.add(*line);
+      // A line that a zero byte ended has no line feed, and the engine would take the
+      // next line for more of it: it is transcribed at once, as the last of its batch.
+      if (!line->symbols.ends_with('\n') && !transcribe_batch()) return true;
     }
     if (input.failed()) return false;
     transcribe_batch();
@@ -99,8 +102,8 @@ class Reading {
   // Transcribes the lines gathered and appends them to the output text; false when
   // the capacity stopped the reading at the one line of the batch.
   bool transcribe_batch() {
-    if (batch_.line_count() == 0) return true;
-    const std::size_t lines = batch_.line_count();
+    if (batch_.additions() == 0) return true;
+    const std::size_t lines = batch_.additions();
     input_characters_ += static_cast<std::int32_t>(batch_.symbol_count());
     const SymbolText transcribed = batch_.transcribe();
     if (transcribed.symbols.size() > remaining()) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <string>
 
@@ -47,16 +46,13 @@ int transcribe(const char* input_name, const char* output_name, const Settings& 
   if (!input.start()) return report(input_shown, input_file.error());
   TextOutput output(output_file, input.encoding(), input.has_byte_order_mark());
   LineBatch batch(settings.language);
-  while (const std::optional<SymbolText> line =
-             input.next_line(std::numeric_limits<std::size_t>::max())) {
-    if (batch.line_count() > 0 && batch.symbol_count() + line->symbols.size() > kBatchSymbols) {
-      if (!output.write(batch.transcribe())) return report(output_shown, output_file.error());
-    }
-    batch.add(*line);
+  while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
+    batch.add(*lines);
+    if (!output.write(batch.transcribe())) return report(output_shown, output_file.error());
   }
   if (input.failed()) return report(input_shown, input_file.error());
-  // The last batch is written even when it is empty, so that an empty text still gets
-  // its byte order mark.
+  // The end is written even with no line at all, so that an empty text still gets its
+  // byte order mark.
   if (!output.write(batch.transcribe()) || !output_file.commit()) {
     return report(output_shown, output_file.error());
   }

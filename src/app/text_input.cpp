@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace scribora {
 namespace {
@@ -97,40 +98,79 @@ std::size_t TextInput::kept_count(std::string_view symbols) const {
   return count;
 }
 
-std::optional<SymbolText> TextInput::next_line(std::size_t longest) {
-  const void* line_feed = nullptr;
-  std::size_t window = 0;
+std::size_t TextInput::whole_line_end(std::size_t longest) {
+  // What was searched stays searched when a block is read, so a long line costs one
+  // search of its symbols, not one for each block it spans.
+  std::size_t searched = 0;
   for (;;) {
     const std::size_t available = symbols_.size() - symbols_from_;
-    window = std::min(available, longest);
-    line_feed = std::memchr(symbols_.data() + symbols_from_, '\n', window);
-    if (line_feed != nullptr || available >= longest) break;
-    if (!read_block()) {
-      if (failed_ || symbols_.size() == symbols_from_) return std::nullopt;
-      window = symbols_.size() - symbols_from_;
-      break;
+    const std::size_t window = std::min(available, longest);
+    const char* const start = symbols_.data() + symbols_from_;
+    if (const void* line_feed = std::memchr(start + searched, '\n', window - searched)) {
+      return static_cast<std::size_t>(static_cast<const char*>(line_feed) - start) + 1;
     }
+    if (available >= longest) return longest;
+    searched = window;
+    if (!read_block()) return failed_ ? 0 : symbols_.size() - symbols_from_;
   }
+}
 
+SymbolText TextInput::hand_out(std::size_t taken, std::size_t length, std::size_t dropped_from) {
+  const std::string_view symbols(symbols_.data() + symbols_from_, length);
+  const std::size_t kept_in_symbols = kept_count(symbols);
+  const std::u32string_view kept = std::u32string_view(kept_).substr(kept_from_, kept_in_symbols);
+  // The kept characters after a zero byte are dropped with their symbols.
+  const std::string_view dropped =
+      std::string_view(symbols_).substr(symbols_from_ + dropped_from, taken - dropped_from);
+  kept_from_ += kept_in_symbols + kept_count(dropped);
+  symbols_from_ += taken;
+  return SymbolText{symbols, kept};
+}
+
+std::optional<SymbolText> TextInput::next_line(std::size_t longest) {
+  const std::size_t taken = whole_line_end(longest);
+  if (taken == 0) return std::nullopt;
   char* const line = symbols_.data() + symbols_from_;
-  const std::size_t taken =
-      line_feed != nullptr ? static_cast<const char*>(line_feed) - line + 1 : window;
   std::size_t length = taken;
-  if (line_feed != nullptr && length >= 2 && line[length - 2] == '\r') {
+  if (length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r') {
     line[length - 2] = '\n';
     --length;
   }
+  std::size_t dropped_from = taken;
   if (const void* zero = std::memchr(line, '\0', length)) {
-    length = static_cast<std::size_t>(static_cast<const char*>(zero) - line);
+    length = dropped_from = static_cast<std::size_t>(static_cast<const char*>(zero) - line);
   }
+  return hand_out(taken, length, dropped_from);
+}
 
-  const std::string_view symbols(line, length);
-  const std::size_t kept_in_line = kept_count(symbols);
-  const std::u32string_view kept = std::u32string_view(kept_).substr(kept_from_, kept_in_line);
-  // The kept characters after a zero byte are dropped with their symbols.
-  kept_from_ += kept_count(std::string_view(line, taken));
-  symbols_from_ += taken;
-  return SymbolText{symbols, kept};
+std::optional<SymbolText> TextInput::next_lines(std::size_t most) {
+  if (whole_line_end(most) == 0) return std::nullopt;
+  const std::size_t available = symbols_.size() - symbols_from_;
+  char* const lines = symbols_.data() + symbols_from_;
+  // Whole lines only, unless the text ends without a line feed.
+  std::size_t taken = std::min(available, most);
+  if (!at_end_ || taken < available) {
+    const std::size_t last_line_feed = std::string_view(lines, taken).rfind('\n');
+    if (last_line_feed == std::string_view::npos) {
+      return next_line(std::numeric_limits<std::size_t>::max());
+    }
+    taken = last_line_feed + 1;
+  }
+  // A zero byte ends its line before the line feed, which the lines around it must
+  // keep: such lines go out one at a time.
+  if (std::memchr(lines, '\0', taken) != nullptr) {
+    return next_line(std::numeric_limits<std::size_t>::max());
+  }
+  // Each carriage return before a line feed is dropped, and the symbols after it move up.
+  std::size_t length = taken;
+  if (char* to = static_cast<char*>(std::memchr(lines, '\r', taken))) {
+    for (const char* from = to; from < lines + taken; ++from) {
+      if (*from == '\r' && from + 1 < lines + taken && from[1] == '\n') continue;
+      *to++ = *from;
+    }
+    length = static_cast<std::size_t>(to - lines);
+  }
+  return hand_out(taken, length, taken);
 }
 
 }  // namespace scribora

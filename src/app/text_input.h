@@ -39,12 +39,24 @@ class TextInput {
   // handed out in pieces of `longest`. None at the end of the text or on a read
   // failure, which failed() then tells.
   std::optional<SymbolText> next_line(std::size_t longest);
+
+  // The next whole lines, as many as `most` symbols hold but at least one of any
+  // length, each as next_line() gives it, one after the other; valid until the next call.
+  std::optional<SymbolText> next_lines(std::size_t most);
+
   bool failed() const { return failed_; }
 
  private:
   // Reads and decodes the next block; false at the end of the text or on a failure.
   bool read_block();
   void take(std::string_view bytes);
+  // How many symbols from `symbols_from_` the next line takes, at most `longest`, its
+  // line feed included; 0 at the end of the text or on a read failure.
+  std::size_t whole_line_end(std::size_t longest);
+  // Hands out the first `length` of the `taken` symbols from `symbols_from_`, with
+  // their kept characters, and moves past all `taken`; the kept characters of those
+  // from `dropped_from` on are dropped.
+  SymbolText hand_out(std::size_t taken, std::size_t length, std::size_t dropped_from);
   // The kept characters among `symbols`, which lie in the buffer from `symbols_from_`.
   std::size_t kept_count(std::string_view symbols) const;
 

@@ -13,12 +13,12 @@ void LineBatch::reserve(std::size_t symbols) {
   if (buffer_.size() < size) buffer_.resize(size);
 }
 
-void LineBatch::add(const SymbolText& line) {
-  reserve(length_ + line.symbols.size());
-  std::memcpy(symbols() + length_, line.symbols.data(), line.symbols.size());
-  length_ += line.symbols.size();
-  kept_.append(line.kept);
-  ++lines_;
+void LineBatch::add(const SymbolText& lines) {
+  reserve(length_ + lines.symbols.size());
+  std::memcpy(symbols() + length_, lines.symbols.data(), lines.symbols.size());
+  length_ += lines.symbols.size();
+  kept_.append(lines.kept);
+  ++additions_;
 }
 
 SymbolText LineBatch::transcribe() {
@@ -28,7 +28,7 @@ SymbolText LineBatch::transcribe() {
   // The engine moves no kept symbol past another, so they keep their characters' order.
   transcribed_kept_.swap(kept_);
   kept_.clear();
-  length_ = lines_ = 0;
+  length_ = additions_ = 0;
   return SymbolText{std::string_view(symbols(), transcribed), transcribed_kept_};
 }
 

@@ -112,6 +112,32 @@ TEST(Filter, GivesForEveryLineWhatTheConsoleRunGives) {
   EXPECT_TRUE(same_bytes(read_bytes(folder.work() / "from-pipe.txt"), expected));
 }
 
+// Carriage returns, zero bytes and characters beyond Windows-1252, in texts that span
+// several of the blocks the filter hands the engine at once.
+TEST(Filter, LineEndsZeroBytesAndKeptCharactersAsInTheConsoleRun) {
+  std::mt19937 random(11);
+  const std::string odd[] = {"\r\n", "\r", std::string(1, '\0'), "\n\n"};
+  std::string text;
+  for (const char symbol : generated_text(5, 12000)) {
+    text += symbol;
+    if (symbol == ' ' && random() % 40 == 0) text += odd[random() % std::size(odd)];
+  }
+  for (const bool as_utf8 : {false, true}) {
+    SCOPED_TRACE(as_utf8 ? "UTF-8 with kept characters" : "Windows-1252");
+    std::string input = as_utf8 ? utf8_of(text) : text;
+    if (as_utf8) {
+      for (std::size_t at = input.find(','); at != std::string::npos; at = input.find(',', at + 5))
+        input.replace(at, 1, "\xE2\x98\x83");
+    }
+    ProgramFolder folder;
+    folder.write("input.txt", input);
+    const RunResult console_run = folder.run();
+    ASSERT_TRUE(console_run.output.has_value());
+    ASSERT_GT(input.size(), 3 * 64 * 1024u);
+    expect_filtered(folder.run(with_arguments({"input.txt"})), *console_run.output);
+  }
+}
+
 // The console run's limits do not hold here: a line of any length, an output of any size.
 TEST(Filter, NoLimitOnLinesOrOutput) {
   const std::string long_line = "Schiffe und Boote " + std::string(50000 - 19, 'a') + "\n";

@@ -104,6 +104,8 @@ TEST(Lines, LineEndsAndZeroBytes) {
       {"carriage return inside a line", ".\r.\r\n", ".\r.\n", 4},
       {"zero byte", std::string("..\0Schule und\n...\n", 18), ".....\n", 6},
       {"zero byte after the carriage return", std::string(".\r\0\n..\n", 7), ".\r..\n", 5},
+      // The line a zero byte ended stays a line of its own: its space is no r-space.
+      {"zero byte after a space, then a line of r", std::string("b \0x\nrb\n", 8), "b rb\n", 5},
   };
   for (const LineCase& line : cases) {
     SCOPED_TRACE(line.name);
