@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,8 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 #include "app/batch_run.h"
 #include "app/encoding.h"
@@ -46,6 +47,28 @@ std::string symbols_of(const std::string& bytes, scribora::DetectedEncoding dete
   decoder.decode(std::string_view(bytes).substr(detected.bom_length), symbols, kept);
   decoder.finish(symbols, kept);
   return symbols;
+}
+
+// What the run must write for `symbols`, made line by line without the batch run: each
+// line up to its line feed (a carriage return before it is part of the line end, a
+// zero byte ends the line early) goes through the engine on its own, and a line of
+// more than 10,000 symbols stops the reading. The inputs are too short to fill the
+// output text.
+std::string expected_transcription(const std::string& symbols) {
+  std::string result;
+  for (std::size_t from = 0; from < symbols.size();) {
+    std::size_t end = symbols.find('\n', from);
+    end = end == std::string::npos ? symbols.size() : end + 1;
+    std::string line = symbols.substr(from, end - from);
+    from = end;
+    if (line.size() >= 2 && line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
+    line.resize(std::min(line.size(), line.find('\0')));
+    if (line.size() > scribora::checks::kPerLineLimit) break;
+    result +=
+        scribora::checks::transcribe(line, line.size() > 1 ? scribora::checks::Pipeline::kFull
+                                                           : scribora::checks::Pipeline::kShort);
+  }
+  return result;
 }
 
 constexpr std::string_view kMarks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
@@ -104,6 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (scribora::checks::holds_a_byte_never_in_the_output(symbols)) {
     fail("the output holds a byte that never reaches the output");
+  }
+  if (symbols != expected_transcription(symbols_of(text, detected))) {
+    fail("the output is not the transcription of the input line by line");
   }
   return 0;
 }
