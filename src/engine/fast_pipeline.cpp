@@ -16,6 +16,7 @@
 #include "engine/positions.h"
 #include "engine/symbols.h"
 #include "engine/vowel_rules.h"
+#include "engine/word_boundary_rules.h"
 #include "engine/working_string.h"
 
 namespace scribora::engine {
@@ -242,6 +243,29 @@ std::size_t both_carriers(char* working, std::size_t length, Language) {
 }
 
 // ---------------------------------------------------------------------------
+// The r-space and the alternative and-sign in one scan: each reads only what follows
+// its own symbol, and neither writes what the other reads.
+static_assert(!kAndSignJoiners.contains('*') && !kAndSignLiquids.contains('*') &&
+              !kMarks.contains('*') && !kVowels.contains('*'));
+
+struct SpacesBeforeROrAndSigns {
+  static constexpr Reach kReach{0, 1};
+  static unsigned marks(const char* at) {
+    return SpacesBeforeR::marks(at) | equal(load(at), every_byte('&'));
+  }
+};
+
+std::size_t adjust_word_boundaries(char* working, std::size_t length, Language) {
+  for_each_candidate<SpacesBeforeROrAndSigns::kReach>(
+      working, length, SpacesBeforeROrAndSigns::marks, [&](std::size_t position) {
+        if (takes_r_space(working, length, position)) working[position] = '*';
+        if (takes_alternative_and_sign(working, length, position)) working[position] = '#';
+        return position + 1;
+      });
+  return length;
+}
+
+// ---------------------------------------------------------------------------
 // The steps: the fused ones where the pipeline has a run of passes they stand for,
 // the passes themselves elsewhere.
 
@@ -258,6 +282,7 @@ constexpr Fused kFused[] = {
     {"carriers", both_carriers, "vowel_first_letter", 2},
     {"consonant_shapes", shape_consonants_and_marks, "design_g_G", 4},
     {"vowel_shapes", shape_all_vowels, "design_va", 5},
+    {"word_boundaries", adjust_word_boundaries, "design_space_r", 2},
 };
 
 std::vector<Step> steps_of(Language language) {
