@@ -216,13 +216,15 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
 // The choice is made without a branch: the vowels that take a carrier stand after
 // symbols of every kind, so no branch on the kind could be foreseen.
 Edit either_carrier(const char* working, std::size_t, std::size_t position) {
+  // Each test is a 0 or a 1, combined without the jumps of && and ||.
+  const auto bit = [](bool test) { return static_cast<unsigned>(test); };
   const char before = symbol_before(working, position, 1);
-  const bool initial = !kWordStart.contains(before);
-  const bool inner = kInnerCarrierBefore.contains(before) |
-                     (kGenericMarks.contains(before) &
-                      kCarrierThroughMark.contains(symbol_before(working, position, 2)));
-  const bool vowel = kVowels.contains(working[position]);
-  return {{initial ? kInitialCarrier : kInnerCarrier, 0},
+  const unsigned initial = bit(!kWordStart.contains(before));
+  const unsigned inner = bit(kInnerCarrierBefore.contains(before)) |
+                         (bit(kGenericMarks.contains(before)) &
+                          bit(kCarrierThroughMark.contains(symbol_before(working, position, 2))));
+  const unsigned vowel = bit(kVowels.contains(working[position]));
+  return {{initial != 0 ? kInitialCarrier : kInnerCarrier, 0},
           static_cast<unsigned char>(vowel & (initial | inner)),
           0};
 }
