@@ -41,8 +41,8 @@ namespace {
 
 // The lines that go through the passes together: whole lines, as many as fit in
 // this many symbols, or one longer line alone. Together, every pass starts once for
-// many lines, and the chunk and its growth stay in the processor's caches. Larger chunks gain
-// nothing more.
+// many lines, and the chunk and its growth stay in the processor's caches; larger
+// chunks gain nothing more.
 constexpr std::size_t kChunkSymbols = 8192;
 
 // Where the chunk from `start` ends: after the last line feed among its first
