@@ -180,14 +180,33 @@ static_assert([] {
   return true;
 }());
 
-struct PlainVowels {
-  static constexpr Reach kReach{0, 0};
-  static unsigned marks(const char* at) { return members_of(kVowels, load(at)); }
+// A vowel after a carrier keeps its plain shape: no table holds a carrier, and a
+// carrier is neither a mark nor 'l'. So only the vowels after other symbols are visited.
+static_assert(
+    [] {
+      for (const VowelRules& rules : kVowelRules) {
+        for (char carrier : {kInitialCarrier, kInnerCarrier}) {
+          if (rules.by_symbol_before[carrier] != kNone || kMarks.contains(carrier) ||
+              carrier == 'l')
+            return false;
+        }
+      }
+      return true;
+    }(),
+    "a vowel after a carrier keeps its plain shape");
+
+struct VowelsAfterOtherThanCarriers {
+  static constexpr Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    const Sixteen before = load(at - 1);
+    return members_of(kVowels, load(at)) & ~equal(before, every_byte(kInitialCarrier)) &
+           ~equal(before, every_byte(kInnerCarrier));
+  }
 };
 
 std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
-  for_each_candidate<PlainVowels::kReach>(
-      working, length, PlainVowels::marks, [&](std::size_t position) {
+  for_each_candidate<VowelsAfterOtherThanCarriers::kReach>(
+      working, length, VowelsAfterOtherThanCarriers::marks, [&](std::size_t position) {
         const std::size_t vowel = kVowelIndex[static_cast<unsigned char>(working[position])];
         if (vowel == kNotAVowel) return position + 1;
         const FlatVowelRules& rules = kFlatVowelRules[vowel];
