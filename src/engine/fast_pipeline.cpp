@@ -16,6 +16,7 @@
 #include "engine/positions.h"
 #include "engine/symbols.h"
 #include "engine/vowel_rules.h"
+#include "engine/word_boundary_rules.h"
 #include "engine/working_string.h"
 
 namespace scribora::engine {
@@ -179,14 +180,33 @@ static_assert([] {
   return true;
 }());
 
-struct PlainVowels {
-  static constexpr Reach kReach{0, 0};
-  static unsigned marks(const char* at) { return members_of(kVowels, load(at)); }
+// A vowel after a carrier keeps its plain shape: no table holds a carrier, and a
+// carrier is neither a mark nor 'l'. So only the vowels after other symbols are visited.
+static_assert(
+    [] {
+      for (const VowelRules& rules : kVowelRules) {
+        for (char carrier : {kInitialCarrier, kInnerCarrier}) {
+          if (rules.by_symbol_before[carrier] != kNone || kMarks.contains(carrier) ||
+              carrier == 'l')
+            return false;
+        }
+      }
+      return true;
+    }(),
+    "a vowel after a carrier keeps its plain shape");
+
+struct VowelsAfterOtherThanCarriers {
+  static constexpr Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    const Sixteen before = load(at - 1);
+    return members_of(kVowels, load(at)) & ~equal(before, every_byte(kInitialCarrier)) &
+           ~equal(before, every_byte(kInnerCarrier));
+  }
 };
 
 std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
-  for_each_candidate<PlainVowels::kReach>(
-      working, length, PlainVowels::marks, [&](std::size_t position) {
+  for_each_candidate<VowelsAfterOtherThanCarriers::kReach>(
+      working, length, VowelsAfterOtherThanCarriers::marks, [&](std::size_t position) {
         const std::size_t vowel = kVowelIndex[static_cast<unsigned char>(working[position])];
         if (vowel == kNotAVowel) return position + 1;
         const FlatVowelRules& rules = kFlatVowelRules[vowel];
@@ -215,13 +235,15 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
 // The choice is made without a branch: the vowels that take a carrier stand after
 // symbols of every kind, so no branch on the kind could be foreseen.
 Edit either_carrier(const char* working, std::size_t, std::size_t position) {
+  // Each test is a 0 or a 1, combined without the jumps of && and ||.
+  const auto bit = [](bool test) { return static_cast<unsigned>(test); };
   const char before = symbol_before(working, position, 1);
-  const bool initial = !kWordStart.contains(before);
-  const bool inner = kInnerCarrierBefore.contains(before) |
-                     (kGenericMarks.contains(before) &
-                      kCarrierThroughMark.contains(symbol_before(working, position, 2)));
-  const bool vowel = kVowels.contains(working[position]);
-  return {{initial ? kInitialCarrier : kInnerCarrier, 0},
+  const unsigned initial = bit(!kWordStart.contains(before));
+  const unsigned inner = bit(kInnerCarrierBefore.contains(before)) |
+                         (bit(kGenericMarks.contains(before)) &
+                          bit(kCarrierThroughMark.contains(symbol_before(working, position, 2))));
+  const unsigned vowel = bit(kVowels.contains(working[position]));
+  return {{initial != 0 ? kInitialCarrier : kInnerCarrier, 0},
           static_cast<unsigned char>(vowel & (initial | inner)),
           0};
 }
@@ -242,6 +264,29 @@ std::size_t both_carriers(char* working, std::size_t length, Language) {
 }
 
 // ---------------------------------------------------------------------------
+// The r-space and the alternative and-sign in one scan: each reads only what follows
+// its own symbol, and neither writes what the other reads.
+static_assert(!kAndSignJoiners.contains('*') && !kAndSignLiquids.contains('*') &&
+              !kMarks.contains('*') && !kVowels.contains('*'));
+
+struct SpacesBeforeROrAndSigns {
+  static constexpr Reach kReach{0, 1};
+  static unsigned marks(const char* at) {
+    return SpacesBeforeR::marks(at) | equal(load(at), every_byte('&'));
+  }
+};
+
+std::size_t adjust_word_boundaries(char* working, std::size_t length, Language) {
+  for_each_candidate<SpacesBeforeROrAndSigns::kReach>(
+      working, length, SpacesBeforeROrAndSigns::marks, [&](std::size_t position) {
+        if (takes_r_space(working, length, position)) working[position] = '*';
+        if (takes_alternative_and_sign(working, length, position)) working[position] = '#';
+        return position + 1;
+      });
+  return length;
+}
+
+// ---------------------------------------------------------------------------
 // The steps: the fused ones where the pipeline has a run of passes they stand for,
 // the passes themselves elsewhere.
 
@@ -258,6 +303,7 @@ constexpr Fused kFused[] = {
     {"carriers", both_carriers, "vowel_first_letter", 2},
     {"consonant_shapes", shape_consonants_and_marks, "design_g_G", 4},
     {"vowel_shapes", shape_all_vowels, "design_va", 5},
+    {"word_boundaries", adjust_word_boundaries, "design_space_r", 2},
 };
 
 std::vector<Step> steps_of(Language language) {
