@@ -384,7 +384,10 @@ constexpr std::array<Utf8Form, 256> utf8_forms_of_bytes() {
   for (int byte = 0; byte < 256; ++byte) {
     const char32_t code_point = kCodePointOfByte[byte];
     Utf8Form& form = forms[byte];
-    if (code_point < 0x80) {
+    if (byte == kKeptSymbol) {
+      // No form: the symbol stands for a kept character.
+      form = {{}, 0};
+    } else if (code_point < 0x80) {
       form = {{static_cast<char>(code_point)}, 1};
     } else if (code_point < 0x800) {
       form = {{static_cast<char>(0xC0 | code_point >> 6),
@@ -531,28 +534,30 @@ Encoder::Encoder(Encoding encoding, bool crlf_line_ends)
 
 void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
                      std::string& bytes) const {
+  const std::size_t start = bytes.size();
+  bytes.resize(start + kMostBytesPerSymbol * symbols.size());
+  char* const end = encode(symbols, kept, next_kept, bytes.data() + start);
+  bytes.resize(static_cast<std::size_t>(end - bytes.data()));
+}
+
+char* Encoder::encode(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
+                      char* out) const {
   if (encoding_ == Encoding::kWindows1252) {
     if (!crlf_line_ends_) {
-      bytes += symbols;
-      return;
+      std::memcpy(out, symbols.data(), symbols.size());
+      return out + symbols.size();
     }
     for (std::size_t at = 0; at < symbols.size();) {
-      const std::size_t line_feed = symbols.find('\n', at);
-      if (line_feed == std::string_view::npos) {
-        bytes += symbols.substr(at);
-        break;
-      }
-      bytes += symbols.substr(at, line_feed - at);
-      bytes += "\r\n";
+      const std::size_t line_feed = std::min(symbols.find('\n', at), symbols.size());
+      std::memcpy(out, symbols.data() + at, line_feed - at);
+      out += line_feed - at;
+      if (line_feed == symbols.size()) break;
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
       at = line_feed + 1;
     }
-    return;
+    return out;
   }
-  // No symbol takes more than four bytes: a kept character beyond U+FFFF, or a line
-  // end in UTF-16. The room is made at once and what is left unused given back.
-  const std::size_t start = bytes.size();
-  bytes.resize(start + 4 * symbols.size());
-  char* out = bytes.data() + start;
   const bool utf8 = encoding_ == Encoding::kUtf8;
   const bool big_endian = encoding_ == Encoding::kUtf16BE;
   const auto write_character = [&](char32_t code_point) {
@@ -597,11 +602,15 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
         continue;
       }
       for (const std::size_t end = at + 8; at < end;) {
-        if (passes_unchanged(source[at], crlf_line_ends_)) {
-          *out++ = static_cast<char>(source[at++]);
-        } else {
+        const unsigned char symbol = source[at];
+        const Utf8Form& form = kUtf8FormOfByte[symbol];
+        if (form.length == 0 || (crlf_line_ends_ && symbol == '\n')) {
           write_symbol(at);
+          continue;
         }
+        std::memcpy(out, form.bytes, 3);
+        out += form.length;
+        ++at;
       }
     }
   }
@@ -622,7 +631,7 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
     if (at == symbols.size()) break;
     write_symbol(at);
   }
-  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+  return out;
 }
 
 }  // namespace scribora

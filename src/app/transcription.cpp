@@ -52,11 +52,13 @@ bool TextOutput::write(const SymbolText& text) {
     if (!file_.write(mark_.data(), mark_.size())) return false;
   }
   if (plain_bytes_) return file_.write(text.symbols.data(), text.symbols.size());
+  // The room for the bytes is taken once, at its largest, and never cleared again.
+  if (bytes_.empty()) bytes_.resize(kMostBytesPerSymbol * kSymbolsPerWrite);
   std::size_t next_kept = 0;
   for (std::size_t from = 0; from < text.symbols.size(); from += kSymbolsPerWrite) {
-    bytes_.clear();
-    encoder_.encode(text.symbols.substr(from, kSymbolsPerWrite), text.kept, next_kept, bytes_);
-    if (!file_.write(bytes_.data(), bytes_.size())) return false;
+    const char* const end = encoder_.encode(text.symbols.substr(from, kSymbolsPerWrite), text.kept,
+                                            next_kept, bytes_.data());
+    if (!file_.write(bytes_.data(), static_cast<std::size_t>(end - bytes_.data()))) return false;
   }
   return true;
 }

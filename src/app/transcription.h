@@ -78,7 +78,7 @@ class TextOutput {
   bool plain_bytes_;
   bool mark_pending_;
   std::string_view mark_;
-  std::string bytes_;
+  std::vector<char> bytes_;
 };
 
 }  // namespace scribora
