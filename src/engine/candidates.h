@@ -75,23 +75,27 @@ static_assert(
       for (int byte = 0; byte < 256; ++byte) {
         const char symbol = static_cast<char>(byte);
         const bool small_letter = symbol >= 'a' && symbol <= 'z';
-        if (kConsonants.contains(symbol) && !small_letter && !kConsonantSigns.contains(symbol))
+        if (kConsonants.contains(symbol) &&
+            (small_letter ? kVowels.contains(symbol) : !kConsonantSigns.contains(symbol)))
           return false;
       }
       return true;
     }(),
-    "every consonant is a small letter or a consonant sign");
+    "every consonant is a small letter other than a vowel, or a consonant sign");
 
 // Candidates for a pass that changes only a consonant that comes back `distance`
 // places later: the doubling and the repeat marks. Near the end of the line the
 // symbol compared may lie past the terminator, so the visit tests its rule there again.
+// The vowels are left out, so that a run of vowels, or of umlauts with their markers,
+// is not visited at every symbol.
 template <std::size_t distance>
 struct ConsonantComingBack {
   static constexpr Reach kReach{0, distance};
   static unsigned marks(const char* at) {
     const Sixteen symbols = load(at);
     return equal(symbols, load(at + distance)) &
-           (in_range(symbols, 'a', 'z') | members_of(kConsonantSigns, symbols));
+           ((in_range(symbols, 'a', 'z') & ~members_of(kVowels, symbols)) |
+            members_of(kConsonantSigns, symbols));
   }
 };
 

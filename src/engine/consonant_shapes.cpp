@@ -34,31 +34,6 @@ std::size_t shape_by_next_symbol(char* working, std::size_t length, char symbol,
   return length;
 }
 
-// The symbols two and three places after the umlaut marker that call for the
-// alternative umlaut: a doubled s or z, a repeated g or s.
-struct AlternativeUmlautPair {
-  char second;
-  char third;
-};
-constexpr AlternativeUmlautPair kAlternativeUmlautPairs[] = {
-    {'s', '3'},
-    {'z', '4'},
-    {'G', 'Q'},
-    {'s', '9'},
-};
-
-// The alternative umlaut is written with the plain vowel after its marker.
-constexpr engine::ByteMap kPlainVowelOfUmlaut{"\xE4\xF6\xFC", "aou"};
-
-bool calls_for_alternative_umlaut(const char* working, std::size_t length, std::size_t marker) {
-  const char second = symbol_at(working, length, static_cast<std::ptrdiff_t>(marker) + 2);
-  const char third = symbol_at(working, length, static_cast<std::ptrdiff_t>(marker) + 3);
-  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs) {
-    if (second == pair.second && third == pair.third) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::size_t design_g_G(char* working, std::size_t length, Language) {
@@ -80,11 +55,8 @@ std::size_t design_wh(char* working, std::size_t length, Language) {
 }
 
 std::size_t design_uml(char* working, std::size_t length, Language) {
-  engine::for_each_symbol(working, length, 'M', [&](std::size_t marker) {
-    if (!calls_for_alternative_umlaut(working, length, marker)) return;
-    // A match lies two places on, so the umlaut byte after the marker is inside the string.
-    working[marker] = 'N';
-    working[marker + 1] = kPlainVowelOfUmlaut[working[marker + 1]];
+  engine::for_each_symbol(working, length, engine::kUmlautMarker, [&](std::size_t marker) {
+    engine::shape_umlaut_marker(working, length, marker);
   });
   return length;
 }

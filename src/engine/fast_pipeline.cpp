@@ -133,6 +133,35 @@ std::size_t shape_consonants_and_marks(char* working, std::size_t length, Langua
 }
 
 // ---------------------------------------------------------------------------
+// The umlaut markers with the second symbol of a pair that calls for the alternative
+// umlaut two places on: where every letter is an umlaut, nearly every other symbol is a
+// marker, and most of them need no visit.
+
+constexpr auto kUmlautPairSeconds = [] {
+  std::array<char, std::size(kAlternativeUmlautPairs)> seconds{};
+  for (std::size_t i = 0; i < seconds.size(); ++i)
+    seconds[i] = kAlternativeUmlautPairs[i].second;
+  return seconds;
+}();
+
+struct UmlautMarkersBeforeAPair {
+  static constexpr Reach kReach{0, 2};
+  static unsigned marks(const char* at) {
+    static constexpr SymbolSet kSeconds{{kUmlautPairSeconds.data(), kUmlautPairSeconds.size()}};
+    return equal(load(at), every_byte(kUmlautMarker)) & members_of(kSeconds, load(at + 2));
+  }
+};
+
+std::size_t shape_umlaut_markers(char* working, std::size_t length, Language) {
+  for_each_candidate<UmlautMarkersBeforeAPair::kReach>(
+      working, length, UmlautMarkersBeforeAPair::marks, [&](std::size_t position) {
+        if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
+        return position + 1;
+      });
+  return length;
+}
+
+// ---------------------------------------------------------------------------
 // The five vowel shapes in one scan: the shape of every vowel depends only on what
 // stood before it when the first vowel pass began (engine/vowel_rules.h).
 
@@ -302,6 +331,7 @@ constexpr Fused kFused[] = {
     {"contractions", contract_all, "und_and_to_sign", 3},
     {"carriers", both_carriers, "vowel_first_letter", 2},
     {"consonant_shapes", shape_consonants_and_marks, "design_g_G", 4},
+    {"design_uml", shape_umlaut_markers, "design_uml", 1},
     {"vowel_shapes", shape_all_vowels, "design_va", 5},
     {"word_boundaries", adjust_word_boundaries, "design_space_r", 2},
 };

@@ -75,6 +75,18 @@ inline unsigned above_ascii(Sixteen a) {
   return high_bits(a.low) | high_bits(a.high) << 8;
 }
 
+// The symbols equal to any of `members`, gathered once for all of them.
+inline unsigned equal_to_any(Sixteen a, std::string_view members) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  for (char member : members) {
+    const std::uint64_t word = kOnes * static_cast<unsigned char>(member);
+    low |= zero_byte_bits(a.low ^ word);
+    high |= zero_byte_bits(a.high ^ word);
+  }
+  return high_bits(low) | high_bits(high) << 8;
+}
+
 // The high bit of each byte from `low` to `high`, both below 128. No sum carries
 // into the next byte, since each adds at most 0x80 to a byte of at most 0x7F.
 inline std::uint64_t range_bits(std::uint64_t word, char low, char high) {
@@ -112,6 +124,14 @@ inline unsigned above_ascii(Sixteen a) {
   return static_cast<unsigned>(_mm_movemask_epi8(a));
 }
 
+// The symbols equal to any of `members`, gathered once for all of them.
+inline unsigned equal_to_any(Sixteen a, std::string_view members) {
+  __m128i any = _mm_setzero_si128();
+  for (char member : members)
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(a, _mm_set1_epi8(member)));
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
+}
+
 // Bytes compare as signed here, so those above 127 lie below `low`. `high + 1` would
 // wrap for 127, so the bytes above `high` are dropped instead.
 inline unsigned in_range(Sixteen a, char low, char high) {
@@ -142,10 +162,7 @@ using fastest::in_range;
 
 // The symbols that belong to `set`.
 inline unsigned members_of(const SymbolSet& set, Sixteen symbols) {
-  unsigned marks = 0;
-  for (char member : set.members())
-    marks |= equal(symbols, every_byte(member));
-  return marks;
+  return fastest::equal_to_any(symbols, set.members());
 }
 
 // Whether every position is a candidate, whatever the marks say (CMake option

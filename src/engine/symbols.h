@@ -87,6 +87,9 @@ inline constexpr SymbolSet kRepeatMarks{"789QZ"};
 // A doubling or repeat mark in any form.
 inline constexpr SymbolSet kMarks{"123456789QZ"};
 
+// The umlaut marker, which the normalisation writes before every umlaut byte.
+inline constexpr char kUmlautMarker = 'M';
+
 }  // namespace scribora::engine
 
 #endif  // SCRIBORA_ENGINE_SYMBOLS_H_
