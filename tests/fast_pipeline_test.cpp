@@ -77,6 +77,26 @@ TEST(FastPipeline, TranslationGivesWhatThePassesGive) {
   }
 }
 
+// The groups whose marks leave out part of what they look at (the vowels of db and
+// wh, the umlaut markers of design_uml), at every place across the end of a block of
+// 64 symbols and at the end of the line.
+TEST(FastPipeline, GroupsAcrossABlockEdgeGiveWhatThePassesGive) {
+  const char* const kGroups[] = {"\xE4ss", "\xF6zz",       "\xFCgg", "\xC4sse", "aaaa",
+                                 "eel",    "\xE4\xE4\xE4", "ss",     "bnbxn",   "ffa"};
+  for (const Language language : kBothLanguages) {
+    for (const char* group : kGroups) {
+      for (std::size_t before = 56; before <= 68; ++before) {
+        const std::string line = std::string(before, ' ') + group;
+        EXPECT_TRUE(same_bytes(line, transcribe(line, language), stepwise(line, language)))
+            << language_name(language);
+        EXPECT_TRUE(same_bytes(line + " w", transcribe(line + " w", language),
+                               stepwise(line + " w", language)))
+            << language_name(language);
+      }
+    }
+  }
+}
+
 // All the lines at once, with the room `translate_lines` asks for and no more.
 TEST(FastPipeline, TranslateLinesGivesWhatThePassesGiveLineByLine) {
   for (const Language language : kBothLanguages) {

@@ -99,21 +99,37 @@ struct NeighbourForms {
   const FormTable* forms;
 };
 
+// The symbols shaped in this scan, and how.
+struct ShapedSymbol {
+  char symbol;
+  NeighbourForms shape;
+};
+constexpr ShapedSymbol kShapedSymbols[] = {
+    {'g', {true, &kGForms}},
+    {'C', {true, &kSchForms}},
+    {'1', {false, &kDoublingForms}},
+    {'Q', {false, &kRepeatForms}},
+};
+
 constexpr std::array<NeighbourForms, 256> kNeighbourForms = [] {
   std::array<NeighbourForms, 256> shapes{};
-  shapes['g'] = {true, &kGForms};
-  shapes['C'] = {true, &kSchForms};
-  shapes['1'] = {false, &kDoublingForms};
-  shapes['Q'] = {false, &kRepeatForms};
+  for (const ShapedSymbol& shaped : kShapedSymbols)
+    shapes[static_cast<unsigned char>(shaped.symbol)] = shaped.shape;
   return shapes;
+}();
+
+constexpr auto kShaped = [] {
+  std::array<char, std::size(kShapedSymbols)> symbols{};
+  for (std::size_t i = 0; i < symbols.size(); ++i)
+    symbols[i] = kShapedSymbols[i].symbol;
+  return symbols;
 }();
 
 struct ShapedBeforeMarks {
   static constexpr Reach kReach{0, 0};
   static unsigned marks(const char* at) {
-    const Sixteen symbols = load(at);
-    return equal(symbols, every_byte('g')) | equal(symbols, every_byte('C')) |
-           equal(symbols, every_byte('1')) | equal(symbols, every_byte('Q'));
+    static constexpr SymbolSet kShapedSet{{kShaped.data(), kShaped.size()}};
+    return members_of(kShapedSet, load(at));
   }
 };
 
