@@ -8,8 +8,8 @@
 namespace scribora {
 
 void LineBatch::reserve(std::size_t symbols) {
-  // The transcription of a line is at most twice as long, and then zero-terminated.
-  const std::size_t size = kRoomBefore + 2 * symbols + 1 + kRoomAfter;
+  // The room the engine asks for: the transcription and its terminator.
+  const std::size_t size = translate_lines_room(symbols);
   if (buffer_.size() < size) buffer_.resize(size);
 }
 

@@ -41,12 +41,7 @@ class LineBatch {
   SymbolText transcribe();
 
  private:
-  char* symbols() { return buffer_.data() + kRoomBefore; }
-
-  // The engine may read this far before the first symbol and past the room for the
-  // transcription.
-  static constexpr std::size_t kRoomBefore = 64;
-  static constexpr std::size_t kRoomAfter = 256;
+  char* symbols() { return buffer_.data(); }
 
   Language language_;
   std::vector<char> buffer_;
