@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -58,13 +60,66 @@ std::size_t normalise(char* working, std::size_t length, Language) {
 // an occurrence of another group; where ‹sch› and ‹ch› overlap, the sch sign, which
 // its pass writes first, takes the c h.
 
+// The groups and their signs, in the order their passes run.
+struct GroupSign {
+  std::string_view group;
+  char sign;
+};
+template <const std::string_view& and_group>
+constexpr GroupSign kGroupSigns[] = {{and_group, '&'}, {kSchGroup, 'C'}, {kChGroup, '0'}};
+
+// The group that may start with a symbol, as four symbols to compare and which of
+// them count, so that a visit tests its group with no branch on which group it is.
+struct GroupStart {
+  char text[4];
+  char counted[4];
+  unsigned char size;
+  char sign;
+};
+
+template <const std::string_view& and_group>
+constexpr std::array<GroupStart, 256> kGroupStarts = [] {
+  std::array<GroupStart, 256> starts{};
+  for (const GroupSign& row : kGroupSigns<and_group>) {
+    GroupStart& start = starts[static_cast<unsigned char>(row.group[0])];
+    for (std::size_t i = 0; i < row.group.size(); ++i) {
+      start.text[i] = row.group[i];
+      start.counted[i] = '\xFF';
+    }
+    start.size = static_cast<unsigned char>(row.group.size());
+    start.sign = row.sign;
+  }
+  return starts;
+}();
+
+// The groups begin with different letters and are at most four symbols long, so the
+// group that may start at a position is the one its first symbol begins.
+template <const std::string_view& and_group>
+constexpr bool kOneGroupPerFirstLetter = [] {
+  for (const GroupSign& row : kGroupSigns<and_group>) {
+    if (row.group.empty() || row.group.size() > 4) return false;
+    for (const GroupSign& other : kGroupSigns<and_group>) {
+      if (&row != &other && row.group[0] == other.group[0]) return false;
+    }
+  }
+  return true;
+}();
+static_assert(kOneGroupPerFirstLetter<kGermanAndGroup> &&
+              kOneGroupPerFirstLetter<kEnglishAndGroup>);
+
 template <const std::string_view& and_group>
 Edit any_contraction(const char* working, std::size_t length, std::size_t position) {
-  const Edit and_sign = contraction<and_group, '&'>(working, length, position);
-  if (and_sign.removed != 0) return and_sign;
-  const Edit sch_sign = contraction<kSchGroup, 'C'>(working, length, position);
-  if (sch_sign.removed != 0) return sch_sign;
-  return contraction<kChGroup, '0'>(working, length, position);
+  const GroupStart& start = kGroupStarts<and_group>[static_cast<unsigned char>(working[position])];
+  // Compared byte by byte, whatever the order of the bytes in a word.
+  std::uint32_t symbols;
+  std::uint32_t text;
+  std::uint32_t counted;
+  std::memcpy(&symbols, working + position, 4);
+  std::memcpy(&text, start.text, 4);
+  std::memcpy(&counted, start.counted, 4);
+  const bool found = ((symbols ^ text) & counted) == 0;
+  const bool fits = position + start.size <= length;
+  return (found & fits & (start.size != 0)) ? contract(start.size, start.sign) : kKeep;
 }
 
 template <const std::string_view& and_group>
