@@ -25,10 +25,15 @@ namespace scribora::engine {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The normalisation in two scans. Lowering touches only 'A' to 'Z' and the special
-// signs only bytes above 127 that are no umlaut letter, and no image of either is an
-// umlaut letter, so each symbol is lowered and replaced in one step, in place; the
-// umlaut letters are then written as their pairs.
+// The normalisation and the three contractions in two scans. Lowering touches only
+// 'A' to 'Z' and the special signs only bytes above 127 that are no umlaut letter, and
+// no image of either is an umlaut letter, so each symbol is lowered and replaced in
+// one step, in place. The second scan writes the umlaut letters as their pairs and the
+// groups as their signs: no umlaut letter, marker or umlaut byte is a letter of a
+// group, so the pairs neither make nor break a group. No two groups share a letter but
+// ‹sch› and ‹ch›, and no sign is a letter of any group, so a contraction never makes
+// or breaks an occurrence of another group; where ‹sch› and ‹ch› overlap, the sch
+// sign, which its pass writes first, takes the c h.
 
 constexpr ByteMap kNormalised = [] {
   char from[256];
@@ -44,21 +49,6 @@ struct CapitalsOrAboveAscii {
   static constexpr Reach kReach{0, 0};
   static unsigned marks(const char* at) { return Capitals::marks(at) | AboveAscii::marks(at); }
 };
-
-std::size_t normalise(char* working, std::size_t length, Language) {
-  for_each_candidate<CapitalsOrAboveAscii::kReach>(
-      working, length, CapitalsOrAboveAscii::marks, [&](std::size_t position) {
-        working[position] = kNormalised[working[position]];
-        return position + 1;
-      });
-  return rebuild<umlaut_edit, AboveAscii>(working, length);
-}
-
-// ---------------------------------------------------------------------------
-// The three contractions in one scan. No two groups share a letter but ‹sch› and
-// ‹ch›, and no sign is a letter of any group, so a contraction never makes or breaks
-// an occurrence of another group; where ‹sch› and ‹ch› overlap, the sch sign, which
-// its pass writes first, takes the c h.
 
 // The groups and their signs, in the order their passes run.
 struct GroupSign {
@@ -92,12 +82,16 @@ constexpr std::array<GroupStart, 256> kGroupStarts = [] {
   return starts;
 }();
 
-// The groups begin with different letters and are at most four symbols long, so the
-// group that may start at a position is the one its first symbol begins.
+// The groups begin with different letters, all ASCII, and are at most four symbols
+// long, so the group that may start at a position is the one its first symbol begins,
+// and an umlaut letter begins none.
 template <const std::string_view& and_group>
 constexpr bool kOneGroupPerFirstLetter = [] {
   for (const GroupSign& row : kGroupSigns<and_group>) {
     if (row.group.empty() || row.group.size() > 4) return false;
+    for (char letter : row.group) {
+      if (static_cast<unsigned char>(letter) > 127 || letter == kUmlautMarker) return false;
+    }
     for (const GroupSign& other : kGroupSigns<and_group>) {
       if (&row != &other && row.group[0] == other.group[0]) return false;
     }
@@ -106,9 +100,15 @@ constexpr bool kOneGroupPerFirstLetter = [] {
 }();
 static_assert(kOneGroupPerFirstLetter<kGermanAndGroup> &&
               kOneGroupPerFirstLetter<kEnglishAndGroup>);
+static_assert([] {
+  for (const UmlautRow& row : kUmlauts) {
+    if (static_cast<unsigned char>(row.small) <= 127) return false;
+  }
+  return true;
+}());
 
 template <const std::string_view& and_group>
-Edit any_contraction(const char* working, std::size_t length, std::size_t position) {
+Edit group_contraction(const char* working, std::size_t length, std::size_t position) {
   const GroupStart& start = kGroupStarts<and_group>[static_cast<unsigned char>(working[position])];
   // Compared byte by byte, whatever the order of the bytes in a word.
   std::uint32_t symbols;
@@ -123,22 +123,37 @@ Edit any_contraction(const char* working, std::size_t length, std::size_t positi
 }
 
 template <const std::string_view& and_group>
-struct StartsOfAnyGroup {
+Edit pair_or_contraction(const char* working, std::size_t length, std::size_t position) {
+  if (static_cast<unsigned char>(working[position]) > 127)
+    return umlaut_edit(working, length, position);
+  return group_contraction<and_group>(working, length, position);
+}
+
+template <const std::string_view& and_group>
+struct AboveAsciiOrStartsOfAnyGroup {
   static constexpr Reach kReach{0, 2};
   static_assert(and_group.size() - 1 <= kReach.ahead && kSchGroup.size() - 1 <= kReach.ahead);
   static unsigned marks(const char* at) {
-    return StartsOf<and_group>::marks(at) | StartsOf<kSchGroup>::marks(at) |
+    return AboveAscii::marks(at) | StartsOf<and_group>::marks(at) | StartsOf<kSchGroup>::marks(at) |
            StartsOf<kChGroup>::marks(at);
   }
 };
 
-std::size_t contract_all(char* working, std::size_t length, Language language) {
-  if (language == Language::kEnglish) {
-    return rebuild<any_contraction<kEnglishAndGroup>, StartsOfAnyGroup<kEnglishAndGroup>>(working,
+template <const std::string_view& and_group>
+std::size_t normalise_and_contract(char* working, std::size_t length) {
+  for_each_candidate<CapitalsOrAboveAscii::kReach>(
+      working, length, CapitalsOrAboveAscii::marks, [&](std::size_t position) {
+        working[position] = kNormalised[working[position]];
+        return position + 1;
+      });
+  return rebuild<pair_or_contraction<and_group>, AboveAsciiOrStartsOfAnyGroup<and_group>>(working,
                                                                                           length);
-  }
-  return rebuild<any_contraction<kGermanAndGroup>, StartsOfAnyGroup<kGermanAndGroup>>(working,
-                                                                                      length);
+}
+
+std::size_t normalise_and_contract(char* working, std::size_t length, Language language) {
+  if (language == Language::kEnglish)
+    return normalise_and_contract<kEnglishAndGroup>(working, length);
+  return normalise_and_contract<kGermanAndGroup>(working, length);
 }
 
 // ---------------------------------------------------------------------------
@@ -398,8 +413,7 @@ struct Fused {
 };
 
 constexpr Fused kFused[] = {
-    {"normalisation", normalise, "cap_to_small", 3},
-    {"contractions", contract_all, "und_and_to_sign", 3},
+    {"normalisation_and_contractions", normalise_and_contract, "cap_to_small", 6},
     {"carriers", both_carriers, "vowel_first_letter", 2},
     {"consonant_shapes", shape_consonants_and_marks, "design_g_G", 4},
     {"design_uml", shape_umlaut_markers, "design_uml", 1},

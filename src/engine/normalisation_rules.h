@@ -29,7 +29,7 @@ inline constexpr UmlautRow kUmlauts[] = {
     {'\xC4', '\xE4'}, {'\xD6', '\xF6'}, {'\xDC', '\xFC'},
 };
 
-inline Edit umlaut_edit(const char* working, std::size_t, std::size_t position) {
+constexpr Edit umlaut_edit(const char* working, std::size_t, std::size_t position) {
   for (const UmlautRow& row : kUmlauts) {
     if (working[position] == row.letter) return expand(kUmlautMarker, row.small);
   }
