@@ -151,6 +151,12 @@ struct ByteByByte {
   static unsigned in_range(const Bytes& bytes, char low, char high) {
     return marks_where(bytes, [&](unsigned char byte) { return byte >= low && byte <= high; });
   }
+  static Bytes with_bit_in_range(Bytes bytes, char low, char high, char bit) {
+    for (unsigned char& byte : bytes) {
+      if (byte >= low && byte <= high) byte |= static_cast<unsigned char>(bit);
+    }
+    return bytes;
+  }
 };
 
 struct InWords {
@@ -172,6 +178,12 @@ struct InWords {
   static unsigned in_range(const Bytes& bytes, char low, char high) {
     return in_words::in_range(load(bytes), low, high);
   }
+  static Bytes with_bit_in_range(const Bytes& bytes, char low, char high, char bit) {
+    Bytes stored;
+    in_words::store(reinterpret_cast<char*>(stored.data()),
+                    in_words::with_bit_in_range(load(bytes), low, high, bit));
+    return stored;
+  }
 };
 
 #if SCRIBORA_SIXTEEN_IN_A_REGISTER
@@ -191,6 +203,12 @@ struct InRegister {
   static unsigned above_ascii(const Bytes& bytes) { return in_register::above_ascii(load(bytes)); }
   static unsigned in_range(const Bytes& bytes, char low, char high) {
     return in_register::in_range(load(bytes), low, high);
+  }
+  static Bytes with_bit_in_range(const Bytes& bytes, char low, char high, char bit) {
+    Bytes stored;
+    in_register::store(reinterpret_cast<char*>(stored.data()),
+                       in_register::with_bit_in_range(load(bytes), low, high, bit));
+    return stored;
   }
 };
 #endif
@@ -220,7 +238,16 @@ void expect_same_on_every_byte() {
         ASSERT_TRUE(same_marks(bytes, Form::in_range(bytes, from, to),
                                Reference::in_range(bytes, from, to)))
             << "in_range from " << hex(low) << " to " << hex(high);
+        ASSERT_EQ(Form::with_bit_in_range(bytes, from, to, 0x20),
+                  Reference::with_bit_in_range(bytes, from, to, 0x20))
+            << "with_bit_in_range from " << hex(low) << " to " << hex(high);
       }
+    }
+    for (unsigned bit = 1; bit < 0x80; bit <<= 1) {
+      const auto one = static_cast<char>(bit);
+      ASSERT_EQ(Form::with_bit_in_range(bytes, 'A', 'Z', one),
+                Reference::with_bit_in_range(bytes, 'A', 'Z', one))
+          << "with_bit_in_range of bit " << hex(bit);
     }
   }
 }

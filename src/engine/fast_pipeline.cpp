@@ -25,30 +25,44 @@ namespace scribora::engine {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The normalisation and the three contractions in two scans. Lowering touches only
-// 'A' to 'Z' and the special signs only bytes above 127 that are no umlaut letter, and
-// no image of either is an umlaut letter, so each symbol is lowered and replaced in
-// one step, in place. The second scan writes the umlaut letters as their pairs and the
-// groups as their signs: no umlaut letter, marker or umlaut byte is a letter of a
+// The normalisation and the three contractions in two scans. The first lowers 'A' to
+// 'Z', sixteen symbols at a time with no visit. The second replaces the special signs,
+// writes the umlaut letters as their pairs and the groups as their signs. Lowering
+// touches only 'A' to 'Z' and the special signs only bytes above 127 that are no umlaut
+// letter, and no image of a special sign is an umlaut letter or a letter of a group, so
+// each symbol is dealt with once. No umlaut letter, marker or umlaut byte is a letter of a
 // group, so the pairs neither make nor break a group. No two groups share a letter but
 // ‹sch› and ‹ch›, and no sign is a letter of any group, so a contraction never makes
 // or breaks an occurrence of another group; where ‹sch› and ‹ch› overlap, the sch
 // sign, which its pass writes first, takes the c h.
 
-constexpr ByteMap kNormalised = [] {
-  char from[256];
-  char to[256];
+// A capital is lowered by setting its 0x20 bit.
+constexpr char kLowerCaseBit = 0x20;
+static_assert([] {
   for (int byte = 0; byte < 256; ++byte) {
-    from[byte] = static_cast<char>(byte);
-    to[byte] = kSpecialSigns[kSmallLetters[static_cast<char>(byte)]];
+    const char symbol = static_cast<char>(byte);
+    const bool capital = symbol >= 'A' && symbol <= 'Z';
+    if (kSmallLetters[symbol] != (capital ? static_cast<char>(symbol | kLowerCaseBit) : symbol))
+      return false;
   }
-  return ByteMap{{from, 256}, {to, 256}};
-}();
+  return true;
+}());
 
-struct CapitalsOrAboveAscii {
-  static constexpr Reach kReach{0, 0};
-  static unsigned marks(const char* at) { return Capitals::marks(at) | AboveAscii::marks(at); }
-};
+// The special signs replace bytes above 127, none an umlaut letter, with ASCII signs
+// that are no small letter.
+static_assert([] {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char symbol = static_cast<char>(byte);
+    const char image = kSpecialSigns[symbol];
+    if (image == symbol) continue;
+    if (byte < 128 || static_cast<unsigned char>(image) > 127) return false;
+    if (image >= 'a' && image <= 'z') return false;
+    for (const UmlautRow& row : kUmlauts) {
+      if (row.letter == symbol) return false;
+    }
+  }
+  return true;
+}());
 
 // The groups and their signs, in the order their passes run.
 struct GroupSign {
@@ -82,15 +96,15 @@ constexpr std::array<GroupStart, 256> kGroupStarts = [] {
   return starts;
 }();
 
-// The groups begin with different letters, all ASCII, and are at most four symbols
-// long, so the group that may start at a position is the one its first symbol begins,
-// and an umlaut letter begins none.
+// The groups are of small letters, begin with different letters and are at most four
+// symbols long, so the group that may start at a position is the one its first symbol
+// begins, and no symbol above 127 begins one.
 template <const std::string_view& and_group>
 constexpr bool kOneGroupPerFirstLetter = [] {
   for (const GroupSign& row : kGroupSigns<and_group>) {
     if (row.group.empty() || row.group.size() > 4) return false;
     for (char letter : row.group) {
-      if (static_cast<unsigned char>(letter) > 127 || letter == kUmlautMarker) return false;
+      if (letter < 'a' || letter > 'z') return false;
     }
     for (const GroupSign& other : kGroupSigns<and_group>) {
       if (&row != &other && row.group[0] == other.group[0]) return false;
@@ -100,11 +114,12 @@ constexpr bool kOneGroupPerFirstLetter = [] {
 }();
 static_assert(kOneGroupPerFirstLetter<kGermanAndGroup> &&
               kOneGroupPerFirstLetter<kEnglishAndGroup>);
+// Nor is an umlaut marker or byte a small letter.
 static_assert([] {
   for (const UmlautRow& row : kUmlauts) {
-    if (static_cast<unsigned char>(row.small) <= 127) return false;
+    if (row.small >= 'a' && row.small <= 'z') return false;
   }
-  return true;
+  return kUmlautMarker < 'a' || kUmlautMarker > 'z';
 }());
 
 template <const std::string_view& and_group>
@@ -123,9 +138,13 @@ Edit group_contraction(const char* working, std::size_t length, std::size_t posi
 }
 
 template <const std::string_view& and_group>
-Edit pair_or_contraction(const char* working, std::size_t length, std::size_t position) {
-  if (static_cast<unsigned char>(working[position]) > 127)
+Edit sign_pair_or_contraction(const char* working, std::size_t length, std::size_t position) {
+  const char symbol = working[position];
+  if (static_cast<unsigned char>(symbol) > 127) {
+    const char image = kSpecialSigns[symbol];
+    if (image != symbol) return contract(1, image);
     return umlaut_edit(working, length, position);
+  }
   return group_contraction<and_group>(working, length, position);
 }
 
@@ -141,13 +160,11 @@ struct AboveAsciiOrStartsOfAnyGroup {
 
 template <const std::string_view& and_group>
 std::size_t normalise_and_contract(char* working, std::size_t length) {
-  for_each_candidate<CapitalsOrAboveAscii::kReach>(
-      working, length, CapitalsOrAboveAscii::marks, [&](std::size_t position) {
-        working[position] = kNormalised[working[position]];
-        return position + 1;
-      });
-  return rebuild<pair_or_contraction<and_group>, AboveAsciiOrStartsOfAnyGroup<and_group>>(working,
-                                                                                          length);
+  // The symbols past the terminator are any the passes left there, lowered or not.
+  for (std::size_t at = 0; at < length; at += 16)
+    store(working + at, with_bit_in_range(load(working + at), 'A', 'Z', kLowerCaseBit));
+  return rebuild<sign_pair_or_contraction<and_group>, AboveAsciiOrStartsOfAnyGroup<and_group>>(
+      working, length);
 }
 
 std::size_t normalise_and_contract(char* working, std::size_t length, Language language) {

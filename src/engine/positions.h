@@ -101,6 +101,24 @@ inline unsigned in_range(Sixteen a, char low, char high) {
   return high_bits(range_bits(a.low, low, high)) | high_bits(range_bits(a.high, low, high)) << 8;
 }
 
+inline void word_to(char* symbols, std::uint64_t word) {
+  for (int i = 0; i < 8; ++i)
+    symbols[i] = static_cast<char>(word >> (8 * i));
+}
+
+inline void store(char* symbols, Sixteen a) {
+  word_to(symbols, a.low);
+  word_to(symbols + 8, a.high);
+}
+
+// `bit`, one bit below 0x80, set in each byte from `low` to `high`: the range's high
+// bits moved down to it.
+inline Sixteen with_bit_in_range(Sixteen a, char low, char high, char bit) {
+  const int shift = 7 - std::countr_zero(static_cast<unsigned>(static_cast<unsigned char>(bit)));
+  return {a.low | range_bits(a.low, low, high) >> shift,
+          a.high | range_bits(a.high, low, high) >> shift};
+}
+
 }  // namespace in_words
 
 #if SCRIBORA_SIXTEEN_IN_A_REGISTER
@@ -134,10 +152,22 @@ inline unsigned equal_to_any(Sixteen a, std::string_view members) {
 
 // Bytes compare as signed here, so those above 127 lie below `low`. `high + 1` would
 // wrap for 127, so the bytes above `high` are dropped instead.
-inline unsigned in_range(Sixteen a, char low, char high) {
+inline __m128i range_bytes(Sixteen a, char low, char high) {
   const __m128i at_least_low = _mm_cmpgt_epi8(a, _mm_set1_epi8(static_cast<char>(low - 1)));
   const __m128i above_high = _mm_cmpgt_epi8(a, _mm_set1_epi8(high));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(above_high, at_least_low)));
+  return _mm_andnot_si128(above_high, at_least_low);
+}
+
+inline unsigned in_range(Sixteen a, char low, char high) {
+  return static_cast<unsigned>(_mm_movemask_epi8(range_bytes(a, low, high)));
+}
+
+inline void store(char* symbols, Sixteen a) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(symbols), a);
+}
+
+inline Sixteen with_bit_in_range(Sixteen a, char low, char high, char bit) {
+  return _mm_or_si128(a, _mm_and_si128(range_bytes(a, low, high), _mm_set1_epi8(bit)));
 }
 
 }  // namespace in_register
@@ -159,6 +189,11 @@ using fastest::equal;
 using fastest::above_ascii;
 // The symbols from `low` to `high`, two ASCII bytes.
 using fastest::in_range;
+// Writes the sixteen symbols.
+using fastest::store;
+// The sixteen symbols with the bit `bit` (one bit below 0x80) set in those from `low`
+// to `high`, two ASCII bytes.
+using fastest::with_bit_in_range;
 
 // The symbols that belong to `set`.
 inline unsigned members_of(const SymbolSet& set, Sixteen symbols) {
