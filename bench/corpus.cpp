@@ -202,6 +202,22 @@ std::string random_symbol_line(std::uint32_t seed) {
   return line;
 }
 
+const std::vector<WorstCase>& worst_cases() {
+  static const std::vector<WorstCase> cases = {
+      {"all_a", repeated_line("a")},            // an inner carrier before every a after the first
+      {"all_ae", repeated_line("\xE4")},        // every umlaut doubles into marker and byte
+      {"und", repeated_line("und")},            // an and-sign for every three bytes
+      {"sch", repeated_line("sch")},            // a sch sign for every three bytes
+      {"ch", repeated_line("ch")},              // a ch sign for every two bytes
+      {"vowels", repeated_line("a e i o u ")},  // an initial carrier and a shape per vowel
+      {"ss", repeated_line("ss")},              // a doubling mark for every pair
+      {"bnbxn", repeated_line("bnbxn")},        // a chained repeat group for every five bytes
+      {"lel", repeated_line("wlelale")},        // the l-rules of the a and e at every vowel
+      {"random", random_symbol_line(20261218)},
+  };
+  return cases;
+}
+
 std::string prose_text(std::size_t size) {
   const std::size_t prose_bytes = total_bytes(prose_lines());
   std::string text;

@@ -43,6 +43,13 @@ std::string repeated_line(std::string_view pattern);
 // kind the passes tell apart; the same `seed` gives the same line.
 std::string random_symbol_line(std::uint32_t seed);
 
+// One line of 10,000 bytes, each the worst case for some rule.
+struct WorstCase {
+  const char* name;
+  std::string line;
+};
+const std::vector<WorstCase>& worst_cases();
+
 // `size` bytes of prose: the text over and over, the last line cut where the size ends.
 std::string prose_text(std::size_t size);
 

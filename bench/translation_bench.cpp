@@ -100,28 +100,6 @@ void BM_copy_prose(benchmark::State& state) {
 }
 BENCHMARK(BM_copy_prose)->Name("copy_only/small_text_repeated");
 
-// One line of 10,000 bytes, each the worst case for some rule.
-struct WorstCase {
-  const char* name;
-  std::string line;
-};
-
-const std::vector<WorstCase>& worst_cases() {
-  static const std::vector<WorstCase> cases = {
-      {"all_a", repeated_line("a")},            // an inner carrier before every a after the first
-      {"all_ae", repeated_line("\xE4")},        // every umlaut doubles into marker and byte
-      {"und", repeated_line("und")},            // an and-sign for every three bytes
-      {"sch", repeated_line("sch")},            // a sch sign for every three bytes
-      {"ch", repeated_line("ch")},              // a ch sign for every two bytes
-      {"vowels", repeated_line("a e i o u ")},  // an initial carrier and a shape per vowel
-      {"ss", repeated_line("ss")},              // a doubling mark for every pair
-      {"bnbxn", repeated_line("bnbxn")},        // a chained repeat group for every five bytes
-      {"lel", repeated_line("wlelale")},        // the l-rules of the a and e at every vowel
-      {"random", random_symbol_line(20261218)},
-  };
-  return cases;
-}
-
 void register_worst_cases() {
   for (const WorstCase& worst : worst_cases()) {
     benchmark::RegisterBenchmark(
