@@ -238,9 +238,8 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
     for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16)
       mask |= PositionMask{marks(symbols + block + sixteen)} << sixteen;
     if constexpr (kEveryPosition) mask = ~PositionMask{0};
-    // The positions from the end on are dropped.
-    const std::size_t count = std::min(length - block, kBlockSize);
-    mask &= ~PositionMask{0} >> (kBlockSize - count);
+    // The positions from the end on are dropped: only the last block reaches it.
+    if (length - block < kBlockSize) mask &= ~PositionMask{0} >> (kBlockSize - (length - block));
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t position = block + static_cast<std::size_t>(std::countr_zero(mask));
       if (position >= next) next = visit(position);
