@@ -334,9 +334,14 @@ TEST(Candidates, EveryMarkedPositionInsideTheLineIsVisitedOnce) {
   for (const std::string& text : generated_texts()) {
     const Line line = padded(text, random);
     const auto a_marks = [](const char* at) { return equal(load(at), every_byte('a')); };
-    EXPECT_EQ((visited<Reach{0, 0}>(line, a_marks, next_one)),
-              where(line, [&](std::size_t p) { return line.symbols[p] == 'a'; }))
-        << text;
+    const std::vector<std::size_t> want =
+        where(line, [&](std::size_t p) { return line.symbols[p] == 'a'; });
+    EXPECT_EQ((visited<Reach{0, 0}>(line, a_marks, next_one)), want) << text;
+    // A visit that returns nothing deals with its own position alone.
+    std::vector<std::size_t> positions;
+    for_each_candidate<Reach{0, 0}>(line.symbols, line.length, a_marks,
+                                    [&](std::size_t position) { positions.push_back(position); });
+    EXPECT_EQ(positions, want) << text;
   }
 }
 

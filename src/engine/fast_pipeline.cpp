@@ -259,7 +259,6 @@ std::size_t shape_umlaut_markers(char* working, std::size_t length, Language) {
   for_each_candidate<UmlautMarkersBeforeAPair::kReach>(
       working, length, UmlautMarkersBeforeAPair::marks, [&](std::size_t position) {
         if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
-        return position + 1;
       });
   return length;
 }
@@ -413,7 +412,6 @@ std::size_t adjust_word_boundaries(char* working, std::size_t length, Language) 
       working, length, SpacesBeforeROrAndSigns::marks, [&](std::size_t position) {
         if (takes_r_space(working, length, position)) working[position] = '*';
         if (takes_alternative_and_sign(working, length, position)) working[position] = '#';
-        return position + 1;
       });
   return length;
 }

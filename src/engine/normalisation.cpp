@@ -18,11 +18,9 @@ using engine::ByteMap;
 // Rewrites every symbol that `Candidates` marks as its image under `map`.
 template <class Candidates>
 void map_candidates(const ByteMap& map, char* working, std::size_t length) {
-  engine::for_each_candidate<Candidates::kReach>(working, length, Candidates::marks,
-                                                 [&](std::size_t position) {
-                                                   working[position] = map[working[position]];
-                                                   return position + 1;
-                                                 });
+  engine::for_each_candidate<Candidates::kReach>(
+      working, length, Candidates::marks,
+      [&](std::size_t position) { working[position] = map[working[position]]; });
 }
 
 }  // namespace

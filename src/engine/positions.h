@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/padded_line.h"
 #include "engine/symbols.h"
@@ -225,10 +226,11 @@ struct Reach {
 // gives bit i for position at + i, i < 16, and reads as far around them as `reach`
 // says, at most `kPaddingBefore` symbols behind and `kPadding - kBlockSize` ahead.
 // Before the start it reads the zero byte, past the terminator whatever the passes
-// left there, so a visit tests its rule again wherever the reads pass the end. `visit` returns the
-// first position it has not dealt with, and the marks before it are passed over. The marks of a
-// block of 64 positions are taken when the visits reach it, so they see what the visits before it
-// wrote.
+// left there, so a visit tests its rule again wherever the reads pass the end. A `visit` that
+// deals with more than its own position returns the first position it has not dealt with, and
+// the marks before it are passed over; one that returns nothing deals with its own position
+// alone. The marks of a block of 64 positions are taken when the visits reach it, so they see
+// what the visits before it wrote.
 template <Reach reach, class Marks, class Visit>
 void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit) {
   static_assert(reach.behind <= kPaddingBefore && kBlockSize + reach.ahead <= kPadding);
@@ -242,7 +244,11 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
     if (length - block < kBlockSize) mask &= ~PositionMask{0} >> (kBlockSize - (length - block));
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t position = block + static_cast<std::size_t>(std::countr_zero(mask));
-      if (position >= next) next = visit(position);
+      if constexpr (std::is_void_v<decltype(visit(position))>) {
+        visit(position);
+      } else if (position >= next) {
+        next = visit(position);
+      }
     }
   }
 }

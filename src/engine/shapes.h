@@ -75,7 +75,6 @@ void for_each_symbol(char* working, std::size_t length, char symbol, Shape shape
   const auto occurrences = [&](const char* at) { return equal(load(at), pattern); };
   for_each_candidate<Reach{0, 0}>(working, length, occurrences, [&](std::size_t position) {
     if (working[position] == symbol) shape(position);
-    return position + 1;
   });
 }
 

@@ -16,7 +16,6 @@ std::size_t design_space_r(char* working, std::size_t length, Language) {
   engine::for_each_candidate<engine::SpacesBeforeR::kReach>(
       working, length, engine::SpacesBeforeR::marks, [&](std::size_t position) {
         if (engine::takes_r_space(working, length, position)) working[position] = '*';
-        return position + 1;
       });
   return length;
 }
