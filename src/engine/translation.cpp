@@ -42,8 +42,8 @@ namespace {
 // The lines that go through the passes together: whole lines, as many as fit in
 // this many symbols, or one longer line alone. Together, every pass starts once for
 // many lines, and the chunk and its growth stay in the processor's caches. Chunks of
-// 2,048 symbols were slower; chunks of up to 32,768 took as long, with more instructions.
-constexpr std::size_t kChunkSymbols = 4096;
+// 2,048 and 4,096 symbols were 1 to 2 % slower on prose; 8,192 to 32,768 took as long.
+constexpr std::size_t kChunkSymbols = 16384;
 
 // Where the chunk from `start` ends: after the last line feed among its first
 // `kChunkSymbols` symbols, or after the one line that is longer.
