@@ -137,13 +137,37 @@ Edit group_contraction(const char* working, std::size_t length, std::size_t posi
   return (found & fits & (start.size != 0)) ? contract(start.size, start.sign) : kKeep;
 }
 
+// The umlaut byte that each umlaut letter is written with after the marker, and
+// `kNone` for every other symbol: what `umlaut_edit` inserts, looked up with no branch
+// on which umlaut it is.
+constexpr std::array<char, 256> kUmlautBytes = [] {
+  std::array<char, 256> bytes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char line[2] = {static_cast<char>(byte), '\0'};
+    const Edit edit = umlaut_edit(line, 1, 0);
+    if (edit.inserted_count != 0) bytes[static_cast<std::size_t>(byte)] = edit.inserted[1];
+  }
+  return bytes;
+}();
+static_assert([] {
+  for (const UmlautRow& row : kUmlauts) {
+    const char line[2] = {row.letter, '\0'};
+    const Edit edit = umlaut_edit(line, 1, 0);
+    if (edit.inserted[0] != kUmlautMarker || edit.inserted_count != 2 || edit.removed != 1 ||
+        edit.inserted[1] == kNone)
+      return false;
+  }
+  return true;
+}());
+
 template <const std::string_view& and_group>
 Edit sign_pair_or_contraction(const char* working, std::size_t length, std::size_t position) {
   const char symbol = working[position];
   if (static_cast<unsigned char>(symbol) > 127) {
     const char image = kSpecialSigns[symbol];
     if (image != symbol) return contract(1, image);
-    return umlaut_edit(working, length, position);
+    const char umlaut_byte = kUmlautBytes[static_cast<unsigned char>(symbol)];
+    return umlaut_byte != kNone ? expand(kUmlautMarker, umlaut_byte) : kKeep;
   }
   return group_contraction<and_group>(working, length, position);
 }
