@@ -83,6 +83,12 @@ static_assert(
     }(),
     "every consonant is a small letter other than a vowel, or a consonant sign");
 
+// The consonants among sixteen symbols.
+inline unsigned consonants_among(Sixteen symbols) {
+  return (in_range(symbols, 'a', 'z') & ~members_of(kVowels, symbols)) |
+         members_of(kConsonantSigns, symbols);
+}
+
 // Candidates for a pass that changes only a consonant that comes back `distance`
 // places later: the doubling and the repeat marks. Near the end of the line the
 // symbol compared may lie past the terminator, so the visit tests its rule there again.
@@ -93,9 +99,7 @@ struct ConsonantComingBack {
   static constexpr Reach kReach{0, distance};
   static unsigned marks(const char* at) {
     const Sixteen symbols = load(at);
-    return equal(symbols, load(at + distance)) &
-           ((in_range(symbols, 'a', 'z') & ~members_of(kVowels, symbols)) |
-            members_of(kConsonantSigns, symbols));
+    return equal(symbols, load(at + distance)) & consonants_among(symbols);
   }
 };
 
