@@ -238,10 +238,11 @@ static_assert(marks_in_order(Language::kGerman) && marks_in_order(Language::kEng
 
 // ---------------------------------------------------------------------------
 // The g, the sch sign and the two marks shaped in one scan. Each pass writes only its
-// own symbol and reads one neighbour: the g and the sch sign the one after, which is
-// still as it was when their passes ran, the marks the one before, which the scan has
-// already shaped, as their passes found it. No table holds what another pass writes
-// but the alternative g, which the doubling forms read as their passes do.
+// own symbol and reads one neighbour: the g and the sch sign the one after, which the
+// scan has not yet shaped, the marks the one before, which it has. Each reads there
+// what its pass reads (checked below). The visit has no branch: which symbol it is,
+// which neighbour it reads and whether a form applies come from tables, and the store
+// is made whether or not the symbol changes.
 
 struct NeighbourForms {
   // Whether the form is chosen by the next symbol rather than the one before.
@@ -249,7 +250,7 @@ struct NeighbourForms {
   const FormTable* forms;
 };
 
-// The symbols shaped in this scan, and how.
+// The symbols shaped in this scan, and how, in the order of their passes.
 struct ShapedSymbol {
   char symbol;
   NeighbourForms shape;
@@ -261,11 +262,67 @@ constexpr ShapedSymbol kShapedSymbols[] = {
     {'Q', {false, &kRepeatForms}},
 };
 
-constexpr std::array<NeighbourForms, 256> kNeighbourForms = [] {
-  std::array<NeighbourForms, 256> shapes{};
-  for (const ShapedSymbol& shaped : kShapedSymbols)
-    shapes[static_cast<unsigned char>(shaped.symbol)] = shaped.shape;
-  return shapes;
+// A symbol's pass reads its neighbour as the scan finds it: a neighbour after it is
+// not yet shaped, where its pass sees it shaped if that neighbour's pass runs first; a
+// neighbour before it is shaped, where its pass sees it as it was if that neighbour's
+// pass runs later. Either way each form the neighbour may take calls for the same
+// form as the neighbour itself. No form is itself a shaped symbol, so no symbol is
+// shaped twice.
+static_assert([] {
+  const std::size_t count = std::size(kShapedSymbols);
+  for (std::size_t reader = 0; reader < count; ++reader) {
+    const NeighbourForms& shape = kShapedSymbols[reader].shape;
+    for (std::size_t neighbour = 0; neighbour < count; ++neighbour) {
+      const bool seen_otherwise = shape.by_next_symbol ? neighbour < reader : neighbour > reader;
+      const char symbol = kShapedSymbols[neighbour].symbol;
+      const FormTable& neighbour_forms = *kShapedSymbols[neighbour].shape.forms;
+      for (int byte = 0; byte < 256; ++byte) {
+        const char form = neighbour_forms[static_cast<char>(byte)];
+        if (form == kNone) continue;
+        for (const ShapedSymbol& shaped : kShapedSymbols) {
+          if (form == shaped.symbol) return false;
+        }
+        if (seen_otherwise && (*shape.forms)[form] != (*shape.forms)[symbol]) return false;
+      }
+    }
+  }
+  return true;
+}());
+
+// The place of each shaped symbol in `kShapedSymbols`, and `kUnshaped` for every other
+// symbol, which is visited only where every position is a candidate.
+constexpr std::size_t kUnshaped = std::size(kShapedSymbols);
+constexpr std::array<unsigned char, 256> kShapedIndex = [] {
+  std::array<unsigned char, 256> index{};
+  index.fill(kUnshaped);
+  for (std::size_t i = 0; i < kUnshaped; ++i)
+    index[static_cast<unsigned char>(kShapedSymbols[i].symbol)] = static_cast<unsigned char>(i);
+  return index;
+}();
+
+// Where each symbol finds the neighbour that chooses its form, from its place: one
+// on, one before, or, for a symbol that is not shaped, at its own place.
+constexpr std::array<std::ptrdiff_t, kUnshaped + 1> kNeighbourOffset = [] {
+  std::array<std::ptrdiff_t, kUnshaped + 1> offsets{};
+  for (std::size_t i = 0; i < kUnshaped; ++i)
+    offsets[i] = kShapedSymbols[i].shape.by_next_symbol ? 1 : -1;
+  offsets[kUnshaped] = 0;
+  return offsets;
+}();
+
+// What each symbol becomes, by its place and its neighbour: its form, or itself where
+// no form applies. A symbol that is not shaped is its own neighbour and stays.
+constexpr auto kShapedForms = [] {
+  std::array<std::array<char, 256>, kUnshaped + 1> forms{};
+  for (std::size_t i = 0; i < kUnshaped; ++i) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char form = (*kShapedSymbols[i].shape.forms)[static_cast<char>(byte)];
+      forms[i][byte] = form != kNone ? form : kShapedSymbols[i].symbol;
+    }
+  }
+  for (int byte = 0; byte < 256; ++byte)
+    forms[kUnshaped][byte] = static_cast<char>(byte);
+  return forms;
 }();
 
 constexpr auto kShaped = [] {
@@ -286,13 +343,10 @@ struct ShapedBeforeMarks {
 std::size_t shape_consonants_and_marks(char* working, std::size_t length, Language) {
   for_each_candidate<ShapedBeforeMarks::kReach>(
       working, length, ShapedBeforeMarks::marks, [&](std::size_t position) {
-        const NeighbourForms& shape =
-            kNeighbourForms[static_cast<unsigned char>(working[position])];
-        if (shape.forms == nullptr) return position + 1;
-        const char neighbour = shape.by_next_symbol ? next_symbol(working, position)
-                                                    : symbol_before(working, position, 1);
-        const char form = (*shape.forms)[neighbour];
-        if (form != kNone) working[position] = form;
+        const std::size_t shaped = kShapedIndex[static_cast<unsigned char>(working[position])];
+        const char neighbour =
+            working[static_cast<std::ptrdiff_t>(position) + kNeighbourOffset[shaped]];
+        working[position] = kShapedForms[shaped][static_cast<unsigned char>(neighbour)];
         return position + 1;
       });
   return length;
