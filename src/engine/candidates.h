@@ -83,10 +83,25 @@ static_assert(
     }(),
     "every consonant is a small letter other than a vowel, or a consonant sign");
 
-// The consonants among sixteen symbols.
+// The small letters that are no consonant and the consonants that are no small letter:
+// a symbol is a consonant exactly where it is a small letter or one of these, not both.
+inline constexpr SymbolSet kVowelsAndConsonantSigns{"aeiou&0CH$"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool small_letter = symbol >= 'a' && symbol <= 'z';
+        if (kConsonants.contains(symbol) !=
+            (small_letter != kVowelsAndConsonantSigns.contains(symbol)))
+          return false;
+      }
+      return true;
+    }(),
+    "the consonants are the small letters with the vowels and the consonant signs flipped");
+
+// The consonants among sixteen symbols, with one gathering of the symbols that flip.
 inline unsigned consonants_among(Sixteen symbols) {
-  return (in_range(symbols, 'a', 'z') & ~members_of(kVowels, symbols)) |
-         members_of(kConsonantSigns, symbols);
+  return in_range(symbols, 'a', 'z') ^ members_of(kVowelsAndConsonantSigns, symbols);
 }
 
 // Candidates for a pass that changes only a consonant that comes back `distance`

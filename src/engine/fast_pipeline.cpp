@@ -119,8 +119,11 @@ static_assert(ConsonantComingBack<1>::kReach.ahead <= kComingBackReach.ahead &&
               kBlockSize + kComingBackReach.ahead <= kPadding);
 
 // The candidates of `ConsonantComingBack<1>` and `<2>` of the block of 64 positions
-// at `block`, of which `count` lie in the working string.
-ComingBack consonants_coming_back(const char* block, std::size_t count) {
+// at `block`, of which `count` lie in the working string. Made where it is used, so
+// that the compares read their constants as they go: called once a block, its call
+// and the constants loaded for it cost nearly a tenth as much as all the compares.
+[[gnu::always_inline]] inline ComingBack consonants_coming_back(const char* block,
+                                                                std::size_t count) {
   ComingBack back{0, 0};
   for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
     const char* const at = block + sixteen;
