@@ -119,11 +119,8 @@ static_assert(ConsonantComingBack<1>::kReach.ahead <= kComingBackReach.ahead &&
               kBlockSize + kComingBackReach.ahead <= kPadding);
 
 // The candidates of `ConsonantComingBack<1>` and `<2>` of the block of 64 positions
-// at `block`, of which `count` lie in the working string. Made where it is used, so
-// that the compares read their constants as they go: called once a block, its call
-// and the constants loaded for it cost nearly a tenth as much as all the compares.
-[[gnu::always_inline]] inline ComingBack consonants_coming_back(const char* block,
-                                                                std::size_t count) {
+// at `block`, of which `count` lie in the working string.
+ComingBack consonants_coming_back(const char* block, std::size_t count) {
   ComingBack back{0, 0};
   for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
     const char* const at = block + sixteen;
@@ -137,24 +134,29 @@ static_assert(ConsonantComingBack<1>::kReach.ahead <= kComingBackReach.ahead &&
   return {back.pairs & inside, back.groups & inside};
 }
 
-// Adds, where `add` holds, the position `distance` places after `slot` to the window
-// of positions that holds `slot`, or past its end to the next window.
-void add_position(PositionMask& window, PositionMask& next_window, std::size_t slot,
-                  std::size_t distance, bool add) {
-  const PositionMask bit = PositionMask{add} << slot;
-  window |= bit << distance;
-  next_window |= bit >> (kBlockSize - distance);
+// Adds the positions of `bits`, `distance` places on, to a window, or past its end to
+// the next window.
+void add_further_on(PositionMask& window, PositionMask& next_window, PositionMask bits,
+                    std::size_t distance) {
+  window |= bits << distance;
+  next_window |= bits >> (kBlockSize - distance);
 }
 
 // Marks the groups at the positions of `window`, bit k for position `first + k`, in
-// order, and tells `after_group(slot, marked)` of each whether it was marked.
+// order, and calls `after_group(slot, marked)` for each, `marked` the bit of its slot
+// if it was marked and 0 if not. Where a group is marked, the middle symbol moved two
+// places on may start a group, and the repeat mark one place on starts none: it is
+// left out of the window where `drop_mark`.
 template <class AfterGroup>
 void mark_groups(char* working, std::size_t length, std::size_t first, PositionMask window,
-                 PositionMask& next_window, bool doubling_wins, AfterGroup after_group) {
+                 PositionMask& next_window, bool doubling_wins, bool drop_mark,
+                 AfterGroup after_group) {
   for (; window != 0; window &= window - 1) {
     const std::size_t slot = static_cast<std::size_t>(std::countr_zero(window));
-    const bool marked = mark_repeat(working, length, first + slot, doubling_wins);
-    add_position(window, next_window, slot, 2, marked);
+    const PositionMask marked =
+        PositionMask{mark_repeat(working, length, first + slot, doubling_wins)} << slot;
+    if (drop_mark) window &= ~(marked << 1);
+    add_further_on(window, next_window, marked, 2);
     after_group(slot, marked);
   }
 }
@@ -166,7 +168,7 @@ static_assert(kDoublingMarks.contains(kDoublingMark));
 // The window of each block is the block moved back `kGroupsBehind` places.
 std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
   constexpr std::size_t kGroupsBehind = 2;
-  const auto nothing_after = [](std::size_t, bool) {};
+  const auto nothing_after = [](std::size_t, PositionMask) {};
   PositionMask groups_left = 0;
   std::size_t block = 0;
   for (; block < length; block += kBlockSize) {
@@ -185,11 +187,13 @@ std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
     const PositionMask groups =
         (back.groups << kGroupsBehind | groups_left) & ~groups_marked_pairs_stop;
     groups_left = back.groups >> (kBlockSize - kGroupsBehind);
-    mark_groups(working, length, block - kGroupsBehind, groups, groups_left, true, nothing_after);
+    // A group at a repeat mark is rare here: a run like ‹sss› has its pairs marked first.
+    mark_groups(working, length, block - kGroupsBehind, groups, groups_left, true, false,
+                nothing_after);
   }
   // What the last window adds lies past the end.
   PositionMask past_the_end = 0;
-  mark_groups(working, length, block - kGroupsBehind, groups_left, past_the_end, true,
+  mark_groups(working, length, block - kGroupsBehind, groups_left, past_the_end, true, false,
               nothing_after);
   return length;
 }
@@ -205,9 +209,17 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
     pairs_left = back.pairs >> (kBlockSize - kPairsBehind);
     const PositionMask groups = back.groups | groups_left;
     groups_left = 0;
-    mark_groups(working, length, block, groups, groups_left, false,
-                [&](std::size_t slot, bool marked) {
-                  add_position(pairs, pairs_left, slot, 2 + kPairsBehind, marked);
+    // Where repeats win, a run like ‹sss› is all groups, and the mark of each stands
+    // where the mask held a group and a pair. The consonant before the mark and the mark
+    // start no pair; the middle symbol moved on starts one only with the symbol after
+    // it, which no later group makes its like.
+    mark_groups(working, length, block, groups, groups_left, false, true,
+                [&](std::size_t slot, PositionMask marked) {
+                  const std::size_t middle = block + slot + 2;
+                  const PositionMask pair_bit = marked << kPairsBehind;
+                  pairs &= ~(pair_bit | pair_bit << 1);
+                  const bool middle_pairs = working[middle] == working[middle + 1];
+                  add_further_on(pairs, pairs_left, pair_bit & -PositionMask{middle_pairs}, 2);
                 });
     for (; pairs != 0; pairs &= pairs - 1) {
       mark_pair(working, length,
