@@ -83,6 +83,27 @@ static_assert(
     }(),
     "every consonant is a small letter other than a vowel, or a consonant sign");
 
+// The small letters that are no consonant and the consonants that are no small letter:
+// a symbol is a consonant exactly where it is a small letter or one of these, not both.
+inline constexpr SymbolSet kVowelsAndConsonantSigns{"aeiou&0CH$"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool small_letter = symbol >= 'a' && symbol <= 'z';
+        if (kConsonants.contains(symbol) !=
+            (small_letter != kVowelsAndConsonantSigns.contains(symbol)))
+          return false;
+      }
+      return true;
+    }(),
+    "the consonants are the small letters with the vowels and the consonant signs flipped");
+
+// The consonants among sixteen symbols, with one gathering of the symbols that flip.
+inline unsigned consonants_among(Sixteen symbols) {
+  return in_range(symbols, 'a', 'z') ^ members_of(kVowelsAndConsonantSigns, symbols);
+}
+
 // Candidates for a pass that changes only a consonant that comes back `distance`
 // places later: the doubling and the repeat marks. Near the end of the line the
 // symbol compared may lie past the terminator, so the visit tests its rule there again.
@@ -93,9 +114,7 @@ struct ConsonantComingBack {
   static constexpr Reach kReach{0, distance};
   static unsigned marks(const char* at) {
     const Sixteen symbols = load(at);
-    return equal(symbols, load(at + distance)) &
-           ((in_range(symbols, 'a', 'z') & ~members_of(kVowels, symbols)) |
-            members_of(kConsonantSigns, symbols));
+    return equal(symbols, load(at + distance)) & consonants_among(symbols);
   }
 };
 
