@@ -76,11 +76,15 @@ std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
 
   // The part before the first change stays where it is and is never copied. Short
-  // lines, the common case, need no allocation for the rest.
+  // lines, the common case, need no allocation for the rest; the room is taken before
+  // the scan, so that no visit keeps what it found across a call.
   constexpr std::size_t kLocalRoom = 512;
+  const std::size_t room = 2 * length + 1 + kCopySlack;
   char local[kLocalRoom];
   std::unique_ptr<char[]> heap;
-  char* scratch = nullptr;
+  char* const scratch =
+      kExactBuffers || room > kLocalRoom ? (heap.reset(new char[room]), heap.get()) : local;
+  bool changed = false;
   std::size_t first = 0;
   std::size_t written = 0;
   std::size_t kept_from = 0;
@@ -88,29 +92,24 @@ std::size_t rebuild(char* working, std::size_t length) {
   for_each_candidate<Candidates::kReach>(
       symbols, length, Candidates::marks, [&](std::size_t position) {
         const Edit edit = edit_at(symbols, length, position);
-        if (edit.inserted_count == 0 && edit.removed == 0) return position + 1;
-        if (scratch == nullptr) {
+        // Before the first change an edit that changes nothing is passed over; after it,
+        // it takes the same way as the others with nothing to write, so that the visits
+        // do not branch on whether they change anything.
+        if (!changed) {
+          if (edit.inserted_count == 0 && edit.removed == 0) return position + 1;
+          changed = true;
           first = kept_from = position;
-          const std::size_t room = 2 * (length - first) + 1 + kCopySlack;
-          scratch = local;
-          if (kExactBuffers || room > kLocalRoom) {
-            heap.reset(new char[room]);
-            scratch = heap.get();
-          }
         }
         copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
         written += position - kept_from;
         scratch[written] = edit.inserted[0];
         scratch[written + 1] = edit.inserted[1];
         written += edit.inserted_count;
-        // With nothing removed, the symbol at the position stays after the inserted ones.
-        const bool kept = edit.removed == 0;
-        scratch[written] = symbols[position];
-        written += kept;
-        kept_from = position + (kept ? 1 : edit.removed);
-        return kept_from;
+        // With nothing removed, the symbol at the position starts the next run.
+        kept_from = position + edit.removed;
+        return kept_from + (edit.removed == 0);
       });
-  if (scratch == nullptr) return length;
+  if (!changed) return length;
 
   std::memcpy(scratch + written, symbols + kept_from, length - kept_from);
   written += length - kept_from;
