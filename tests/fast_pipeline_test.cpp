@@ -84,7 +84,7 @@ TEST(FastPipeline, TranslationGivesWhatThePassesGive) {
 TEST(FastPipeline, GroupsAcrossABlockEdgeGiveWhatThePassesGive) {
   const char* const kGroups[] = {"\xE4ss",  "\xF6zz",       "\xFCgg", "\xC4sse", "aaaa",
                                  "eel",     "\xE4\xE4\xE4", "ss",     "bnbxn",   "ffa",
-                                 "undunda", "mma",          "\xFCe",  "1a"};
+                                 "undunda", "mma",          "\xE4u",  "1a"};
   for (const Language language : kBothLanguages) {
     for (const char* group : kGroups) {
       for (std::size_t before = 56; before <= 68; ++before) {

@@ -2,7 +2,7 @@
 //
 // A pass that inserts or removes symbols describes, for each position of the
 // string as it enters the pass, an `Edit`; `rebuild` applies all of them in one
-// left-to-right scan into a scratch copy and copies the changed tail back once.
+// left-to-right scan into a scratch copy and copies it back once.
 // The cost is linear in the length of the line however many symbols change.
 //
 // Every decision reads the string as it entered the scan. That gives the same
@@ -75,31 +75,22 @@ template <auto edit_at, class Candidates>
 std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
 
-  // The part before the first change stays where it is and is never copied. Short
-  // lines, the common case, need no allocation for the rest; the room is taken before
-  // the scan, so that no visit keeps what it found across a call.
+  // The string is written anew and copied back once, and every candidate takes the same
+  // way whether its edit changes anything or not, so that the visits do not branch on
+  // what they find. Short lines, the common case, need no allocation; the room is taken
+  // before the scan, so that no visit keeps what it found across a call.
   constexpr std::size_t kLocalRoom = 512;
   const std::size_t room = 2 * length + 1 + kCopySlack;
   char local[kLocalRoom];
   std::unique_ptr<char[]> heap;
   char* const scratch =
       kExactBuffers || room > kLocalRoom ? (heap.reset(new char[room]), heap.get()) : local;
-  bool changed = false;
-  std::size_t first = 0;
   std::size_t written = 0;
   std::size_t kept_from = 0;
 
   for_each_candidate<Candidates::kReach>(
       symbols, length, Candidates::marks, [&](std::size_t position) {
         const Edit edit = edit_at(symbols, length, position);
-        // Before the first change an edit that changes nothing is passed over; after it,
-        // it takes the same way as the others with nothing to write, so that the visits
-        // do not branch on whether they change anything.
-        if (!changed) {
-          if (edit.inserted_count == 0 && edit.removed == 0) return position + 1;
-          changed = true;
-          first = kept_from = position;
-        }
         copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
         written += position - kept_from;
         scratch[written] = edit.inserted[0];
@@ -109,13 +100,12 @@ std::size_t rebuild(char* working, std::size_t length) {
         kept_from = position + edit.removed;
         return kept_from + (edit.removed == 0);
       });
-  if (!changed) return length;
 
   std::memcpy(scratch + written, symbols + kept_from, length - kept_from);
   written += length - kept_from;
   scratch[written] = '\0';
-  std::memcpy(working + first, scratch, written + 1);
-  return first + written;
+  std::memcpy(working, scratch, written + 1);
+  return written;
 }
 
 }  // namespace scribora::engine
