@@ -100,6 +100,8 @@ std::size_t rebuild(char* working, std::size_t length) {
         kept_from = position + edit.removed;
         return kept_from + (edit.removed == 0);
       });
+  // No visit wrote anything (none came, or only one that kept the first symbol).
+  if (written == 0 && kept_from == 0) return length;
 
   std::memcpy(scratch + written, symbols + kept_from, length - kept_from);
   written += length - kept_from;
