@@ -606,33 +606,99 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
 // a vowel and the inner-carrier rules look past nothing but a mark. So each vowel
 // takes the initial carrier, or else the inner carrier, or none.
 
-// The choice is made without a branch: the vowels that take a carrier stand after
-// symbols of every kind, so no branch on the kind could be foreseen.
+// The carrier a vowel takes, looked up in one table by the symbol before it and, where
+// that is a generic mark, the symbol before the mark: each way to take one is a byte of
+// its own, OR-ed together without a branch, since the vowels that take a carrier stand
+// after symbols of every kind and no branch on the kind could be foreseen.
+struct CarrierLookup {
+  // The carrier after this symbol: the initial carrier after a symbol after which a
+  // word begins, the inner carrier after one of the inner-carrier set, else none.
+  char after;
+  // The inner carrier after this symbol when it is a generic mark, else none.
+  char after_mark;
+  // All ones for a symbol whose generic mark calls for the inner carrier.
+  unsigned char through_mark;
+  // All ones for a vowel.
+  unsigned char vowel;
+};
+
+constexpr std::array<CarrierLookup, 256> kCarrierLookup = [] {
+  std::array<CarrierLookup, 256> lookup{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char symbol = static_cast<char>(byte);
+    CarrierLookup& entry = lookup[static_cast<std::size_t>(byte)];
+    if (!kWordStart.contains(symbol)) {
+      entry.after = kInitialCarrier;
+    } else if (kInnerCarrierBefore.contains(symbol)) {
+      entry.after = kInnerCarrier;
+    }
+    if (kGenericMarks.contains(symbol)) entry.after_mark = kInnerCarrier;
+    if (kCarrierThroughMark.contains(symbol)) entry.through_mark = 0xFF;
+    if (kVowels.contains(symbol)) entry.vowel = 0xFF;
+  }
+  return lookup;
+}();
+
+// The bytes are OR-ed, so no symbol may call for both carriers: every symbol of the
+// inner-carrier set and every generic mark is one after which no word begins.
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        if ((kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol)) &&
+            !kWordStart.contains(symbol))
+          return false;
+      }
+      return true;
+    }(),
+    "a symbol of the inner-carrier context never begins a word after it");
+
 Edit either_carrier(const char* working, std::size_t, std::size_t position) {
-  // Each test is a 0 or a 1, combined without the jumps of && and ||.
-  const auto bit = [](bool test) { return static_cast<unsigned>(test); };
-  const char before = symbol_before(working, position, 1);
-  const unsigned initial = bit(!kWordStart.contains(before));
-  const unsigned inner = bit(kInnerCarrierBefore.contains(before)) |
-                         (bit(kGenericMarks.contains(before)) &
-                          bit(kCarrierThroughMark.contains(symbol_before(working, position, 2))));
-  const unsigned vowel = bit(kVowels.contains(working[position]));
-  return {{initial != 0 ? kInitialCarrier : kInnerCarrier, 0},
-          static_cast<unsigned char>(vowel & (initial | inner)),
-          0};
+  const auto at = [](char symbol) -> const CarrierLookup& {
+    return kCarrierLookup[static_cast<unsigned char>(symbol)];
+  };
+  const CarrierLookup& before = at(symbol_before(working, position, 1));
+  const char through_mark =
+      static_cast<char>(before.after_mark & at(symbol_before(working, position, 2)).through_mark);
+  const char carrier =
+      static_cast<char>((before.after | through_mark) & at(working[position]).vowel);
+  return {{carrier, 0}, static_cast<unsigned char>(carrier != kNone), 0};
 }
 
+// The symbols among the small letters and digits after which a vowel may take a carrier,
+// besides the vowels: the rest of the inner-carrier set and the generic marks there.
+constexpr SymbolSet kCarrierContextAmongLettersAndDigits{"f1"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool letter_or_digit =
+            (symbol >= 'a' && symbol <= 'z') || (symbol >= '0' && symbol <= '9');
+        const bool context = kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol);
+        if (letter_or_digit && context && !kVowels.contains(symbol) &&
+            !kCarrierContextAmongLettersAndDigits.contains(symbol))
+          return false;
+      }
+      return true;
+    }(),
+    "the context among the small letters and digits is the vowels and these");
+
+// The vowels after a symbol that is no small letter or digit (no word begins after one,
+// engine/candidates.h), or after a vowel or a symbol of the context among them. The
+// vowels before are the vowels moved on by one, and the one before the first.
 struct VowelsTakingACarrier {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    return VowelsAfterOtherThanSmallLettersAndDigits::marks(at) |
-           VowelsAfterCarrierContext::marks(at);
+    const Sixteen before = load(at - 1);
+    const unsigned vowels = members_of(kVowels, load(at));
+    const unsigned vowels_before = vowels << 1 | kVowels.contains(at[-1]);
+    const unsigned letters_or_digits_before =
+        in_range(before, 'a', 'z') | in_range(before, '0', '9');
+    const unsigned context_before =
+        vowels_before | members_of(kCarrierContextAmongLettersAndDigits, before);
+    return vowels & ~(letters_or_digits_before & ~context_before);
   }
 };
-static_assert(VowelsAfterOtherThanSmallLettersAndDigits::kReach.behind <=
-                  VowelsTakingACarrier::kReach.behind &&
-              VowelsAfterCarrierContext::kReach.behind <= VowelsTakingACarrier::kReach.behind);
-
 std::size_t both_carriers(char* working, std::size_t length, Language) {
   return rebuild<either_carrier, VowelsTakingACarrier>(working, length);
 }

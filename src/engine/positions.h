@@ -151,12 +151,13 @@ inline unsigned equal_to_any(Sixteen a, std::string_view members) {
   return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 
-// Bytes compare as signed here, so those above 127 lie below `low`. `high + 1` would
-// wrap for 127, so the bytes above `high` are dropped instead.
+// Bytes compare as signed here. Adding 128 - `low` moves `low` to -128 and the bytes
+// from `low` to `high` to the lowest `high - low + 1` values, at most 128 of them, and
+// every other byte above them, so one compare finds them.
 inline __m128i range_bytes(Sixteen a, char low, char high) {
-  const __m128i at_least_low = _mm_cmpgt_epi8(a, _mm_set1_epi8(static_cast<char>(low - 1)));
-  const __m128i above_high = _mm_cmpgt_epi8(a, _mm_set1_epi8(high));
-  return _mm_andnot_si128(above_high, at_least_low);
+  const __m128i moved = _mm_add_epi8(a, _mm_set1_epi8(static_cast<char>(0x80 - low)));
+  const __m128i above_range = _mm_set1_epi8(static_cast<char>(-128 + (high - low) + 1));
+  return _mm_cmpgt_epi8(above_range, moved);
 }
 
 inline unsigned in_range(Sixteen a, char low, char high) {

@@ -2,7 +2,7 @@
 //
 // A pass that inserts or removes symbols describes, for each position of the
 // string as it enters the pass, an `Edit`; `rebuild` applies all of them in one
-// left-to-right scan into a scratch copy and copies the changed tail back once.
+// left-to-right scan into a scratch copy and copies it back once.
 // The cost is linear in the length of the line however many symbols change.
 //
 // Every decision reads the string as it entered the scan. That gives the same
@@ -75,48 +75,39 @@ template <auto edit_at, class Candidates>
 std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
 
-  // The part before the first change stays where it is and is never copied. Short
-  // lines, the common case, need no allocation for the rest.
+  // The string is written anew and copied back once, and every candidate takes the same
+  // way whether its edit changes anything or not, so that the visits do not branch on
+  // what they find. Short lines, the common case, need no allocation; the room is taken
+  // before the scan, so that no visit keeps what it found across a call.
   constexpr std::size_t kLocalRoom = 512;
+  const std::size_t room = 2 * length + 1 + kCopySlack;
   char local[kLocalRoom];
   std::unique_ptr<char[]> heap;
-  char* scratch = nullptr;
-  std::size_t first = 0;
+  char* const scratch =
+      kExactBuffers || room > kLocalRoom ? (heap.reset(new char[room]), heap.get()) : local;
   std::size_t written = 0;
   std::size_t kept_from = 0;
 
   for_each_candidate<Candidates::kReach>(
       symbols, length, Candidates::marks, [&](std::size_t position) {
         const Edit edit = edit_at(symbols, length, position);
-        if (edit.inserted_count == 0 && edit.removed == 0) return position + 1;
-        if (scratch == nullptr) {
-          first = kept_from = position;
-          const std::size_t room = 2 * (length - first) + 1 + kCopySlack;
-          scratch = local;
-          if (kExactBuffers || room > kLocalRoom) {
-            heap.reset(new char[room]);
-            scratch = heap.get();
-          }
-        }
         copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
         written += position - kept_from;
         scratch[written] = edit.inserted[0];
         scratch[written + 1] = edit.inserted[1];
         written += edit.inserted_count;
-        // With nothing removed, the symbol at the position stays after the inserted ones.
-        const bool kept = edit.removed == 0;
-        scratch[written] = symbols[position];
-        written += kept;
-        kept_from = position + (kept ? 1 : edit.removed);
-        return kept_from;
+        // With nothing removed, the symbol at the position starts the next run.
+        kept_from = position + edit.removed;
+        return kept_from + (edit.removed == 0);
       });
-  if (scratch == nullptr) return length;
+  // No visit wrote anything (none came, or only one that kept the first symbol).
+  if (written == 0 && kept_from == 0) return length;
 
   std::memcpy(scratch + written, symbols + kept_from, length - kept_from);
   written += length - kept_from;
   scratch[written] = '\0';
-  std::memcpy(working + first, scratch, written + 1);
-  return first + written;
+  std::memcpy(working, scratch, written + 1);
+  return written;
 }
 
 }  // namespace scribora::engine
