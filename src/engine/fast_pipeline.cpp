@@ -25,9 +25,10 @@ namespace scribora::engine {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The normalisation and the three contractions in two scans. The first lowers 'A' to
-// 'Z', sixteen symbols at a time with no visit. The second replaces the special signs,
-// writes the umlaut letters as their pairs and the groups as their signs. Lowering
+// The normalisation and the three contractions in three scans. The first lowers 'A'
+// to 'Z', sixteen symbols at a time with no visit. The second replaces the special
+// signs and writes the umlaut letters as their pairs, the third the groups as their
+// signs. Lowering
 // touches only 'A' to 'Z' and the special signs only bytes above 127 that are no umlaut
 // letter, and no image of a special sign is an umlaut letter or a letter of a group, so
 // each symbol is dealt with once. No umlaut letter, marker or umlaut byte is a letter of a
