@@ -103,6 +103,42 @@ TEST(FastPipeline, GroupsAcrossABlockEdgeGiveWhatThePassesGive) {
   }
 }
 
+// The fast pipeline on `input` in a buffer of the room it is promised, with `left`
+// in every byte past the terminator, as a chunk of lines may find what the chunk
+// before it left there.
+std::string run_fast_pipeline_amid(const std::string& input, char left, Language language) {
+  std::vector<char> buffer(engine::kPaddingBefore + 2 * input.size() + 1 + engine::kPadding, left);
+  std::fill_n(buffer.begin(), engine::kPaddingBefore, '\0');
+  char* const symbols = buffer.data() + engine::kPaddingBefore;
+  std::copy(input.begin(), input.end(), symbols);
+  symbols[input.size()] = '\0';
+  const std::size_t length = engine::run_fast_pipeline(symbols, input.size(), language);
+  return std::string(symbols, length);
+}
+
+// Runs of symbols above 127 (umlaut letters, special signs and others that stay) of
+// every length from every place in a group of sixteen, so that the normalisation
+// writes a group with a few of them around them and one with many symbol by symbol,
+// and meets the end of the line inside a group, with umlauts past it.
+TEST(FastPipeline, RunsAboveAsciiOfEveryLengthGiveWhatThePassesGive) {
+  const std::string kAboveAscii = "\xE4\xD6\xFC\xDF\xE9\x84\xC4\xF6\x93\xDC";
+  for (const Language language : kBothLanguages) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t run = 0; run <= 20; ++run) {
+        std::string line = std::string(before, 'n');
+        for (std::size_t i = 0; i < run; ++i)
+          line += kAboveAscii[(before + i) % kAboveAscii.size()];
+        for (const std::string& ending : {std::string(), std::string("sse und\n")}) {
+          const std::string text = line + ending;
+          EXPECT_TRUE(same_bytes(text, run_fast_pipeline_amid(text, '\xE4', language),
+                                 stepwise(text, language)))
+              << language_name(language);
+        }
+      }
+    }
+  }
+}
+
 // All the lines at once, with the room `translate_lines` asks for and no more.
 TEST(FastPipeline, TranslateLinesGivesWhatThePassesGiveLineByLine) {
   for (const Language language : kBothLanguages) {

@@ -29,9 +29,10 @@ namespace scribora::engine {
 namespace {
 
 // ---------------------------------------------------------------------------
-// The normalisation and the three contractions in two scans. The first lowers 'A' to
-// 'Z', sixteen symbols at a time with no visit. The second replaces the special signs,
-// writes the umlaut letters as their pairs and the groups as their signs. Lowering
+// The normalisation and the three contractions in three scans. The first lowers 'A'
+// to 'Z', sixteen symbols at a time with no visit. The second replaces the special
+// signs and writes the umlaut letters as their pairs, the third the groups as their
+// signs. Lowering
 // touches only 'A' to 'Z' and the special signs only bytes above 127 that are no umlaut
 // letter, and no image of a special sign is an umlaut letter or a letter of a group, so
 // each symbol is dealt with once. No umlaut letter, marker or umlaut byte is a letter of a
@@ -141,47 +142,25 @@ Edit group_contraction(const char* working, std::size_t length, std::size_t posi
   return (found & fits & (start.size != 0)) ? contract(start.size, start.sign) : kKeep;
 }
 
-// The umlaut byte that each umlaut letter is written with after the marker, and
-// `kNone` for every other symbol: what `umlaut_edit` inserts, looked up with no branch
-// on which umlaut it is.
-constexpr std::array<char, 256> kUmlautBytes = [] {
-  std::array<char, 256> bytes{};
-  for (int byte = 0; byte < 256; ++byte) {
+// What each symbol above 127 becomes: a special sign is replaced, an umlaut letter
+// written as its pair, any other left as it is.
+constexpr std::array<Edit, 256> kSignAndPairEdits = [] {
+  std::array<Edit, 256> edits{};
+  for (int byte = 128; byte < 256; ++byte) {
     const char line[2] = {static_cast<char>(byte), '\0'};
-    const Edit edit = umlaut_edit(line, 1, 0);
-    if (edit.inserted_count != 0) bytes[static_cast<std::size_t>(byte)] = edit.inserted[1];
+    const char image = kSpecialSigns[line[0]];
+    edits[static_cast<std::size_t>(byte)] =
+        image != line[0] ? contract(1, image) : umlaut_edit(line, 1, 0);
   }
-  return bytes;
+  return edits;
 }();
-static_assert([] {
-  for (const UmlautRow& row : kUmlauts) {
-    const char line[2] = {row.letter, '\0'};
-    const Edit edit = umlaut_edit(line, 1, 0);
-    if (edit.inserted[0] != kUmlautMarker || edit.inserted_count != 2 || edit.removed != 1 ||
-        edit.inserted[1] == kNone)
-      return false;
-  }
-  return true;
-}());
 
 template <const std::string_view& and_group>
-Edit sign_pair_or_contraction(const char* working, std::size_t length, std::size_t position) {
-  const char symbol = working[position];
-  if (static_cast<unsigned char>(symbol) > 127) {
-    const char image = kSpecialSigns[symbol];
-    if (image != symbol) return contract(1, image);
-    const char umlaut_byte = kUmlautBytes[static_cast<unsigned char>(symbol)];
-    return umlaut_byte != kNone ? expand(kUmlautMarker, umlaut_byte) : kKeep;
-  }
-  return group_contraction<and_group>(working, length, position);
-}
-
-template <const std::string_view& and_group>
-struct AboveAsciiOrStartsOfAnyGroup {
+struct StartsOfAnyGroup {
   static constexpr Reach kReach{0, 2};
   static_assert(and_group.size() - 1 <= kReach.ahead && kSchGroup.size() - 1 <= kReach.ahead);
   static unsigned marks(const char* at) {
-    return AboveAscii::marks(at) | StartsOf<and_group>::marks(at) | StartsOf<kSchGroup>::marks(at) |
+    return StartsOf<and_group>::marks(at) | StartsOf<kSchGroup>::marks(at) |
            StartsOf<kChGroup>::marks(at);
   }
 };
@@ -191,8 +170,8 @@ std::size_t normalise_and_contract(char* working, std::size_t length) {
   // The symbols past the terminator are any the passes left there, lowered or not.
   for (std::size_t at = 0; at < length; at += 16)
     store(working + at, with_bit_in_range(load(working + at), 'A', 'Z', kLowerCaseBit));
-  return rebuild<sign_pair_or_contraction<and_group>, AboveAsciiOrStartsOfAnyGroup<and_group>>(
-      working, length);
+  length = rebuild_by_symbol<kSignAndPairEdits, AboveAscii>(working, length);
+  return rebuild<group_contraction<and_group>, StartsOfAnyGroup<and_group>>(working, length);
 }
 
 std::size_t normalise_and_contract(char* working, std::size_t length, Language language) {

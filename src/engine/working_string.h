@@ -12,6 +12,9 @@
 #ifndef SCRIBORA_ENGINE_WORKING_STRING_H_
 #define SCRIBORA_ENGINE_WORKING_STRING_H_
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -105,6 +108,78 @@ std::size_t rebuild(char* working, std::size_t length) {
 
   std::memcpy(scratch + written, symbols + kept_from, length - kept_from);
   written += length - kept_from;
+  scratch[written] = '\0';
+  std::memcpy(working, scratch, written + 1);
+  return written;
+}
+
+// Applies, as `rebuild` does, the edits of a pass whose edit at a position depends on
+// the symbol there alone, looked up in `edits`, and removes at most that symbol. Where
+// many symbols change, as in a text of umlauts, a visit for each costs more than the
+// edit: here sixteen symbols of which `Candidates` marks none are copied at once, those
+// with a few marks are copied around their marked symbols, and those with more are
+// written one by one, each as its edit says, with no branch on what the edit is.
+// `Candidates` reads only the sixteen symbols it marks.
+template <const std::array<Edit, 256>& edits, class Candidates>
+std::size_t rebuild_by_symbol(char* working, std::size_t length) {
+  static_assert(Candidates::kReach.behind == 0 && Candidates::kReach.ahead == 0);
+  static_assert(
+      [] {
+        for (const Edit& edit : edits) {
+          if (edit.removed > 1) return false;
+        }
+        return true;
+      }(),
+      "an edit removes at most the symbol it stands for");
+  // The marks among sixteen up to which they are copied around.
+  constexpr int kFewMarks = 4;
+
+  // Sixteen symbols are copied at once, so a copy may write up to sixteen symbols more.
+  constexpr std::size_t kLocalRoom = 512;
+  const std::size_t room = 2 * length + 1 + 16;
+  char local[kLocalRoom];
+  std::unique_ptr<char[]> heap;
+  char* const scratch =
+      kExactBuffers || room > kLocalRoom ? (heap.reset(new char[room]), heap.get()) : local;
+  char* to = scratch;
+  bool changed = false;
+  const auto write_edited = [&](char symbol) {
+    const Edit& edit = edits[static_cast<unsigned char>(symbol)];
+    to[0] = edit.inserted[0];
+    to[1] = edit.inserted[1];
+    to += edit.inserted_count;
+    *to = symbol;
+    to += edit.removed == 0;
+  };
+  for (std::size_t at = 0; at < length; at += 16) {
+    const char* const from = working + at;
+    const std::size_t count = std::min<std::size_t>(16, length - at);
+    // Marks past the end are dropped.
+    unsigned marks = Candidates::marks(from) & (0xFFFFu >> (16 - count));
+    if (marks == 0) {
+      std::memcpy(to, from, 16);
+      to += count;
+      continue;
+    }
+    changed = true;
+    if (std::popcount(marks) <= kFewMarks) {
+      std::size_t kept_from = 0;
+      for (; marks != 0; marks &= marks - 1) {
+        const auto marked = static_cast<std::size_t>(std::countr_zero(marks));
+        std::memcpy(to, from + kept_from, 16);
+        to += marked - kept_from;
+        write_edited(from[marked]);
+        kept_from = marked + 1;
+      }
+      std::memcpy(to, from + kept_from, 16);
+      to += count - kept_from;
+    } else {
+      for (std::size_t i = 0; i < count; ++i)
+        write_edited(from[i]);
+    }
+  }
+  if (!changed) return length;
+  const auto written = static_cast<std::size_t>(to - scratch);
   scratch[written] = '\0';
   std::memcpy(working, scratch, written + 1);
   return written;
