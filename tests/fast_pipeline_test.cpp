@@ -78,11 +78,13 @@ TEST(FastPipeline, TranslationGivesWhatThePassesGive) {
 }
 
 // The groups whose marks leave out part of what they look at (the vowels of db and
-// wh, the umlaut markers of design_uml), at every place across the end of a block of
-// 64 symbols and at the end of the line.
+// wh, the umlaut markers of design_uml, the vowels after 'r' of the vowel shapes) or
+// whose visits look further back (the vowels after 'l' and after a mark), at every
+// place across the end of a block of 64 symbols and at the end of the line.
 TEST(FastPipeline, GroupsAcrossABlockEdgeGiveWhatThePassesGive) {
   const char* const kGroups[] = {"\xE4ss", "\xF6zz",       "\xFCgg", "\xC4sse", "aaaa",
-                                 "eel",    "\xE4\xE4\xE4", "ss",     "bnbxn",   "ffa"};
+                                 "eel",    "\xE4\xE4\xE4", "ss",     "bnbxn",   "ffa",
+                                 "wle",    "kkla",         "nno",    "sso",     "ro"};
   for (const Language language : kBothLanguages) {
     for (const char* group : kGroups) {
       for (std::size_t before = 56; before <= 68; ++before) {
