@@ -195,9 +195,10 @@ constexpr std::size_t pair_index(char neighbour, char symbol) {
          static_cast<unsigned char>(neighbour);
 }
 
-// What each symbol becomes, in one lookup, by the symbol before it or, past a mark, by
-// the consonant before the mark: a vowel its shape or itself, every other symbol
-// itself. After 'l' the a and e are left to their rules: `kNone`.
+// What each vowel becomes, in one lookup, by the symbol before it or, past a mark, by
+// the consonant before the mark: its shape or itself. `kNone` where the neighbour does
+// not decide: after 'l' for the a and e, whose rules look further back, and for every
+// other symbol, which only the build in which every position is a candidate visits.
 struct ShapesByNeighbour {
   std::array<char, 256 * 256> by_symbol_before;
   std::array<char, 256 * 256> by_consonant_before_mark;
@@ -205,13 +206,6 @@ struct ShapesByNeighbour {
 
 constexpr auto kShapes = [] {
   ShapesByNeighbour shapes{};
-  for (int symbol = 0; symbol < 256; ++symbol) {
-    for (int neighbour = 0; neighbour < 256; ++neighbour) {
-      const std::size_t pair = pair_index(static_cast<char>(neighbour), static_cast<char>(symbol));
-      shapes.by_symbol_before[pair] = static_cast<char>(symbol);
-      shapes.by_consonant_before_mark[pair] = static_cast<char>(symbol);
-    }
-  }
   for (const VowelRules& rules : kVowelRules) {
     for (int byte = 0; byte < 256; ++byte) {
       const char neighbour = static_cast<char>(byte);
@@ -225,6 +219,15 @@ constexpr auto kShapes = [] {
   }
   return shapes;
 }();
+
+// What the rules make of the symbol at `position`: a vowel's shape, or any other symbol.
+// Kept out of line, so that the visits that need no rules keep their registers.
+[[gnu::noinline]] char shaped_by_its_rules(const char* working, std::size_t position) {
+  const char symbol = working[position];
+  if (!kVowels.contains(symbol)) return symbol;
+  return shaped_vowel(working, position,
+                      kVowelRules[kVowelIndex[static_cast<unsigned char>(symbol)]]);
+}
 
 // A mark before a vowel is never 'l', so the shape past a mark is never the l-rules'.
 static_assert(!kMarks.contains('l'));
@@ -254,7 +257,7 @@ struct VowelsThatMayChange {
   }
 };
 
-// Only the a and e after 'l' are left to their rules.
+// Of the vowels only the a and e after 'l' are left to their rules.
 std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
   for_each_candidate<VowelsThatMayChange::kReach>(
       working, length, VowelsThatMayChange::marks, [&](std::size_t position) {
@@ -267,12 +270,9 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
         // All ones after a mark, else zero: the shape is chosen without a branch, since
         // the marks before vowels are too many and too scattered to be foreseen.
         const auto after_mark = static_cast<char>(-static_cast<int>(kMarks.contains(before)));
-        const auto shape = static_cast<char>((past_mark & after_mark) | (plain & ~after_mark));
-        working[position] =
-            shape != kNone
-                ? shape
-                : shaped_vowel(working, position,
-                               kVowelRules[kVowelIndex[static_cast<unsigned char>(symbol)]]);
+        auto shape = static_cast<char>((past_mark & after_mark) | (plain & ~after_mark));
+        if (shape == kNone) shape = shaped_by_its_rules(working, position);
+        working[position] = shape;
         return position + 1;
       });
   return length;
