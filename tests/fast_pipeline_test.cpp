@@ -79,16 +79,19 @@ TEST(FastPipeline, TranslationGivesWhatThePassesGive) {
 
 // The groups whose marks leave out part of what they look at (the vowels of db and
 // wh, the umlaut markers of design_uml, the letters and digits before a vowel of the
-// carriers but the vowels, 'f' and the generic doubling mark), and those where db and
-// wh, marked in one scan, read what the other writes a few places on (a pair after a
-// group, a repeat mark after a pair, a pair that a repeat makes, a chain of repeats),
-// and the marks that take their form by a neighbour the scan has shaped, at every
-// place across the end of a block of 64 symbols and at the end of the line.
+// carriers but the vowels, 'f' and the generic doubling mark, the vowels after 'r' of
+// the vowel shapes) or whose visits look further back (the vowels after 'l' and after
+// a mark), and those where db and wh, marked in one scan, read what the other writes a
+// few places on (a pair after a group, a repeat mark after a pair, a pair that a repeat
+// makes, a chain of repeats), and the marks that take their form by a neighbour the
+// scan has shaped, at every place across the end of a block of 64 symbols and at the
+// end of the line.
 TEST(FastPipeline, GroupsAcrossABlockEdgeGiveWhatThePassesGive) {
   const char* const kGroups[] = {"\xE4ss",       "\xF6zz",  "\xFCgg",  "\xC4sse", "aaaa",  "eel",
                                  "\xE4\xE4\xE4", "ss",      "bnbxn",   "ffa",     "bnbb",  "bnbn",
                                  "ssxs",         "sxss",    "bnbxnbn", "tntnt",   "sssxs", "ngngng",
-                                 "gga",          "schschr", "undunda", "mma",     "\xE4u", "1a"};
+                                 "gga",          "schschr", "undunda", "mma",     "\xE4u", "1a",
+                                 "wle",          "kkla",    "nno",     "sso",     "ro"};
   for (const Language language : kBothLanguages) {
     for (const char* group : kGroups) {
       for (std::size_t before = 56; before <= 68; ++before) {

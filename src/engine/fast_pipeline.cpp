@@ -489,89 +489,97 @@ std::size_t shape_umlaut_markers(char* working, std::size_t length, Language) {
 // The five vowel shapes in one scan: the shape of every vowel depends only on what
 // stood before it when the first vowel pass began (engine/vowel_rules.h).
 
-// The rules of every vowel flattened into lookups indexed by the vowel's place in
-// `kVowelRules`: the shape by the symbol before it and by the consonant before a
-// mark, the vowel itself where no row applies, and the shape the l-rules give.
-struct FlatVowelRules {
-  char by_symbol_before[256];
-  char by_consonant_before_mark[256];
-  char after_l;
-};
-
-// The place of each plain vowel in `kVowelRules`, and `kNotAVowel` for every other symbol.
-constexpr std::size_t kNotAVowel = std::size(kVowelRules);
+// The place of each plain vowel in `kVowelRules`.
 constexpr std::array<unsigned char, 256> kVowelIndex = [] {
   std::array<unsigned char, 256> index{};
-  index.fill(kNotAVowel);
   for (std::size_t i = 0; i < std::size(kVowelRules); ++i)
     index[static_cast<unsigned char>(kVowelRules[i].vowel)] = static_cast<unsigned char>(i);
   return index;
 }();
 
-constexpr std::array<FlatVowelRules, std::size(kVowelRules)> kFlatVowelRules = [] {
-  std::array<FlatVowelRules, std::size(kVowelRules)> flat{};
-  for (std::size_t i = 0; i < flat.size(); ++i) {
-    const VowelRules& rules = kVowelRules[i];
+// The index into the tables below of `symbol` with `neighbour` before it.
+constexpr std::size_t pair_index(char neighbour, char symbol) {
+  return std::size_t{static_cast<unsigned char>(symbol)} << 8 |
+         static_cast<unsigned char>(neighbour);
+}
+
+// What each vowel becomes, in one lookup, by the symbol before it or, past a mark, by
+// the consonant before the mark: its shape or itself. `kNone` where the neighbour does
+// not decide: after 'l' for the a and e, whose rules look further back, and for every
+// other symbol, which only the build in which every position is a candidate visits.
+struct ShapesByNeighbour {
+  std::array<char, 256 * 256> by_symbol_before;
+  std::array<char, 256 * 256> by_consonant_before_mark;
+};
+
+constexpr auto kShapes = [] {
+  ShapesByNeighbour shapes{};
+  for (const VowelRules& rules : kVowelRules) {
     for (int byte = 0; byte < 256; ++byte) {
-      const char symbol = static_cast<char>(byte);
-      const char plain = rules.by_symbol_before[symbol];
-      const char past_mark = rules.by_consonant_before_mark[symbol];
-      flat[i].by_symbol_before[byte] = plain != kNone ? plain : rules.vowel;
-      flat[i].by_consonant_before_mark[byte] = past_mark != kNone ? past_mark : rules.vowel;
+      const char neighbour = static_cast<char>(byte);
+      const std::size_t pair = pair_index(neighbour, rules.vowel);
+      const char plain = rules.by_symbol_before[neighbour];
+      const char past_mark = rules.by_consonant_before_mark[neighbour];
+      shapes.by_symbol_before[pair] = plain != kNone ? plain : rules.vowel;
+      shapes.by_consonant_before_mark[pair] = past_mark != kNone ? past_mark : rules.vowel;
     }
-    flat[i].after_l = rules.after_l;
+    if (rules.after_l != kNone) shapes.by_symbol_before[pair_index('l', rules.vowel)] = kNone;
   }
-  return flat;
+  return shapes;
 }();
 
-// The flattened lookups give what `shaped_vowel` gives only if no table has a shape
-// after 'l' itself, where the l-rules then look.
-static_assert([] {
-  for (const VowelRules& rules : kVowelRules) {
-    if (rules.by_symbol_before['l'] != kNone) return false;
-  }
-  return true;
-}());
+// What the rules make of the symbol at `position`: a vowel's shape, or any other symbol.
+// Kept out of line, so that the visits that need no rules keep their registers.
+[[gnu::noinline]] char shaped_by_its_rules(const char* working, std::size_t position) {
+  const char symbol = working[position];
+  if (!kVowels.contains(symbol)) return symbol;
+  return shaped_vowel(working, position,
+                      kVowelRules[kVowelIndex[static_cast<unsigned char>(symbol)]]);
+}
 
-// A vowel after a carrier keeps its plain shape: no table holds a carrier, and a
-// carrier is neither a mark nor 'l'. So only the vowels after other symbols are visited.
+// A mark before a vowel is never 'l', so the shape past a mark is never the l-rules'.
+static_assert(!kMarks.contains('l'));
+
+// The symbols before a vowel that the candidates leave out, since no vowel changes
+// after them: the carriers, which stand before every vowel that begins a word or
+// follows a vowel, and 'r', the letter most often before a vowel in German prose that
+// shapes none.
+constexpr char kBeforeNoShape[] = {kInitialCarrier, kInnerCarrier, 'r'};
 static_assert(
     [] {
-      for (const VowelRules& rules : kVowelRules) {
-        for (char carrier : {kInitialCarrier, kInnerCarrier}) {
-          if (rules.by_symbol_before[carrier] != kNone || kMarks.contains(carrier) ||
-              carrier == 'l')
+      for (char before : kBeforeNoShape) {
+        for (const VowelRules& rules : kVowelRules) {
+          if (rules.by_symbol_before[before] != kNone || kMarks.contains(before) || before == 'l')
             return false;
         }
       }
       return true;
     }(),
-    "a vowel after a carrier keeps its plain shape");
+    "no vowel changes after a symbol the candidates leave out");
 
-struct VowelsAfterOtherThanCarriers {
+struct VowelsThatMayChange {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    const Sixteen before = load(at - 1);
-    return members_of(kVowels, load(at)) & ~equal(before, every_byte(kInitialCarrier)) &
-           ~equal(before, every_byte(kInnerCarrier));
+    static constexpr SymbolSet kLeftOut{{kBeforeNoShape, std::size(kBeforeNoShape)}};
+    return members_of(kVowels, load(at)) & ~members_of(kLeftOut, load(at - 1));
   }
 };
 
+// Of the vowels only the a and e after 'l' are left to their rules.
 std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
-  for_each_candidate<VowelsAfterOtherThanCarriers::kReach>(
-      working, length, VowelsAfterOtherThanCarriers::marks, [&](std::size_t position) {
-        const std::size_t vowel = kVowelIndex[static_cast<unsigned char>(working[position])];
-        if (vowel == kNotAVowel) return position + 1;
-        const FlatVowelRules& rules = kFlatVowelRules[vowel];
+  for_each_candidate<VowelsThatMayChange::kReach>(
+      working, length, VowelsThatMayChange::marks, [&](std::size_t position) {
+        const char symbol = working[position];
         const char before = symbol_before(working, position, 1);
-        const char past_mark = rules.by_consonant_before_mark[static_cast<unsigned char>(
-            symbol_before(working, position, 2))];
-        const char plain = rules.by_symbol_before[static_cast<unsigned char>(before)];
-        char shape = kMarks.contains(before) ? past_mark : plain;
-        if (before == 'l' && rules.after_l != kNone &&
-            any_matches(kLRules, beyond_the_l(working, position))) {
-          shape = rules.after_l;
-        }
+        const char plain = kShapes.by_symbol_before[pair_index(before, symbol)];
+        const char past_mark =
+            kShapes
+                .by_consonant_before_mark[pair_index(symbol_before(working, position, 2), symbol)];
+        // All ones after a mark, else zero: the shape is chosen without a branch, since
+        // the marks before vowels are too many and too scattered to be foreseen.
+        const auto after_mark = static_cast<char>(-static_cast<int>(kMarks.contains(before)));
+        auto shape = static_cast<char>((past_mark & after_mark) | (plain & ~after_mark));
+        if (shape == kNone) shape = shaped_by_its_rules(working, position);
         working[position] = shape;
         return position + 1;
       });
