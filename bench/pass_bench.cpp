@@ -1,7 +1,8 @@
-// Each of the 22 passes, and each step of the fast pipeline, alone on the prose, fed with what all
-// earlier passes made of it, so that every pass sees the input it sees in the full pipeline and the
-// costliest one stands out. Each is timed as `translation` runs it: on a line in a
-// padded buffer, given its length.
+// Each of the 22 passes, and each step of the fast pipeline, alone on prose, fed with what all
+// earlier ones made of it, so that each sees the input it sees in the full pipeline and the
+// costliest one stands out. A pass is timed as `translation` runs it, on each line of the small
+// prose in a padded buffer, given its length; a step as `translate_lines` runs it, on each chunk
+// of lines of the distinct prose.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -90,9 +91,72 @@ void BM_pass(benchmark::State& state, std::size_t index) {
   run_on_stage(state, stages().stages[index], kPipeline[index].run);
 }
 
-// A step of the fast pipeline, on what the passes before it made of the prose.
-void BM_step(benchmark::State& state, const engine::Step* step) {
-  run_on_stage(state, stages().stages[step->first], step->run);
+// The chunks of lines of the distinct prose as `translate_lines` hands them to the steps,
+// after each step: chunks[k] holds them after the first k steps.
+struct Chunks {
+  std::vector<std::vector<std::string>> after_steps;
+  std::size_t longest = 0;
+  bool matches_translate_lines = true;
+};
+
+const Chunks& chunks() {
+  static const Chunks made = [] {
+    Chunks result;
+    const std::string text = joined(distinct_prose_lines());
+    std::vector<std::string> chunk_texts;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = engine::chunk_end(text.data(), start, text.size());
+      chunk_texts.push_back(text.substr(start, end - start));
+      start = end;
+    }
+    result.after_steps.push_back(chunk_texts);
+    result.longest = longest(chunk_texts);
+    std::vector<char> padded(engine::kPaddingBefore + 2 * result.longest + 1 + engine::kPadding);
+    char* const working = padded.data() + engine::kPaddingBefore;
+    for (const engine::Step& step : engine::fast_pipeline(kBuiltLanguage)) {
+      std::vector<std::string> next;
+      for (const std::string& chunk : result.after_steps.back()) {
+        std::memcpy(working, chunk.c_str(), chunk.size() + 1);
+        next.emplace_back(working, step.run(working, chunk.size(), kBuiltLanguage));
+      }
+      result.after_steps.push_back(std::move(next));
+    }
+    // The steps must be the engine's, or they would be measured on the wrong input.
+    std::vector<char> whole(translate_lines_room(text.size()));
+    text.copy(whole.data(), text.size());
+    const std::size_t length = translate_lines(whole.data(), text.size(), kBuiltLanguage);
+    result.matches_translate_lines =
+        joined(result.after_steps.back()) == std::string(whole.data(), length);
+    return result;
+  }();
+  return made;
+}
+
+// A step of the fast pipeline on what the steps before it made of each chunk of the
+// distinct prose, in one buffer of the room `translate_lines` gives a chunk, past
+// whose terminator lies what the chunks before left there.
+void BM_step(benchmark::State& state, std::size_t index) {
+  if (const char* missing = distinct_prose_missing()) {
+    state.SkipWithError(missing);
+    return;
+  }
+  const Chunks& prepared = chunks();
+  if (!prepared.matches_translate_lines) {
+    state.SkipWithError("the steps do not give the result of translate_lines");
+    return;
+  }
+  const engine::PassFunction run = engine::fast_pipeline(kBuiltLanguage)[index].run;
+  std::vector<char> padded(engine::kPaddingBefore + 2 * prepared.longest + 1 + engine::kPadding);
+  char* const working = padded.data() + engine::kPaddingBefore;
+  for (auto _ : state) {
+    for (const std::string& input : prepared.after_steps[index]) {
+      std::memcpy(working, input.c_str(), input.size() + 1);
+      benchmark::DoNotOptimize(run(working, input.size(), kBuiltLanguage));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(total_bytes(prepared.after_steps[0])));
 }
 
 void register_passes() {
@@ -101,7 +165,7 @@ void register_passes() {
     char name[64];
     std::snprintf(name, sizeof name, "step/%02zu_%.*s", index + 1,
                   static_cast<int>(steps[index].name.size()), steps[index].name.data());
-    benchmark::RegisterBenchmark(name, BM_step, &steps[index]);
+    benchmark::RegisterBenchmark(name, BM_step, index);
   }
   for (std::size_t index = 0; index < kPipeline.size(); ++index) {
     char name[64];

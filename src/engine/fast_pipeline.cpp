@@ -757,6 +757,16 @@ const std::vector<Step>& fast_pipeline(Language language) {
   return language == Language::kEnglish ? english : german;
 }
 
+std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length) {
+  if (length - start <= kChunkSymbols) return length;
+  for (std::size_t end = start + kChunkSymbols; end > start; --end) {
+    if (lines[end - 1] == '\n') return end;
+  }
+  const void* feed = std::memchr(lines + start, '\n', length - start);
+  return feed == nullptr ? length
+                         : static_cast<std::size_t>(static_cast<const char*>(feed) - lines) + 1;
+}
+
 std::size_t run_fast_pipeline(char* working, std::size_t length, Language language) {
   for (const Step& step : fast_pipeline(language))
     length = step.run(working, length, language);

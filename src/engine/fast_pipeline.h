@@ -29,6 +29,17 @@ const std::vector<Step>& fast_pipeline(Language language);
 // holds it, and returns the length they leave.
 std::size_t run_fast_pipeline(char* working, std::size_t length, Language language);
 
+// The lines that go through the steps together: whole lines, as many as fit in this
+// many symbols, or one longer line alone. Together, every step starts once for many
+// lines, and the chunk and its growth stay in the processor's caches. Chunks of 2,048
+// and 4,096 symbols were 1 to 2 % slower on prose; 8,192 to 32,768 took as long.
+inline constexpr std::size_t kChunkSymbols = 16384;
+
+// Where the chunk of the `length` symbols of `lines` that starts at `start` ends: after
+// the last line feed among its first `kChunkSymbols` symbols, or after the one line that
+// is longer.
+std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length);
+
 }  // namespace scribora::engine
 
 #endif  // SCRIBORA_ENGINE_FAST_PIPELINE_H_

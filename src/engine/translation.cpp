@@ -37,28 +37,6 @@ void short_pipeline(char* working) {
   short_pipeline(working, kBuiltLanguage);
 }
 
-namespace {
-
-// The lines that go through the passes together: whole lines, as many as fit in
-// this many symbols, or one longer line alone. Together, every pass starts once for
-// many lines, and the chunk and its growth stay in the processor's caches. Chunks of
-// 2,048 and 4,096 symbols were 1 to 2 % slower on prose; 8,192 to 32,768 took as long.
-constexpr std::size_t kChunkSymbols = 16384;
-
-// Where the chunk from `start` ends: after the last line feed among its first
-// `kChunkSymbols` symbols, or after the one line that is longer.
-std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length) {
-  if (length - start <= kChunkSymbols) return length;
-  for (std::size_t end = start + kChunkSymbols; end > start; --end) {
-    if (lines[end - 1] == '\n') return end;
-  }
-  const void* feed = std::memchr(lines + start, '\n', length - start);
-  return feed == nullptr ? length
-                         : static_cast<std::size_t>(static_cast<const char*>(feed) - lines) + 1;
-}
-
-}  // namespace
-
 // The passes run on several lines at once: no rule reaches across a line feed, the
 // l-rules of the vowel shapes stopping at the start of a line, and a line of at most
 // one byte gives with the full pipeline what the short one gives. The lines are moved
@@ -70,7 +48,7 @@ std::size_t translate_lines(char* text, std::size_t length, Language language) {
   std::vector<char> buffer;
   std::size_t written = 0;
   for (std::size_t start = 0; start < length;) {
-    const std::size_t end = chunk_end(lines, start, length);
+    const std::size_t end = engine::chunk_end(lines, start, length);
     const std::size_t count = end - start;
     const std::size_t room = engine::kPaddingBefore + 2 * count + 1 + engine::kPadding;
     if (buffer.size() < room) buffer.assign(room, '\0');
