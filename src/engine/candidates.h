@@ -68,21 +68,6 @@ struct Capitals {
   static unsigned marks(const char* at) { return in_range(load(at), 'A', 'Z'); }
 };
 
-// The consonants that are no small letter: the signs that stand for consonants.
-inline constexpr SymbolSet kConsonantSigns{"&0CH$"};
-static_assert(
-    [] {
-      for (int byte = 0; byte < 256; ++byte) {
-        const char symbol = static_cast<char>(byte);
-        const bool small_letter = symbol >= 'a' && symbol <= 'z';
-        if (kConsonants.contains(symbol) &&
-            (small_letter ? kVowels.contains(symbol) : !kConsonantSigns.contains(symbol)))
-          return false;
-      }
-      return true;
-    }(),
-    "every consonant is a small letter other than a vowel, or a consonant sign");
-
 // The small letters that are no consonant and the consonants that are no small letter:
 // a symbol is a consonant exactly where it is a small letter or one of these, not both.
 inline constexpr SymbolSet kVowelsAndConsonantSigns{"aeiou&0CH$"};
