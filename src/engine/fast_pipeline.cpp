@@ -638,7 +638,7 @@ static_assert(
       }
       return true;
     }(),
-    "a symbol of the inner-carrier context never begins a word after it");
+    "no word begins after a symbol of the inner-carrier context");
 
 Edit either_carrier(const char* working, std::size_t, std::size_t position) {
   const auto at = [](char symbol) -> const CarrierLookup& {
@@ -670,9 +670,10 @@ static_assert(
     }(),
     "the context among the small letters and digits is the vowels and these");
 
-// The vowels after a symbol that is no small letter or digit (no word begins after one,
-// engine/candidates.h), or after a vowel or a symbol of the context among them. The
-// vowels before are the vowels moved on by one, and the one before the first.
+// The vowels after a symbol other than a small letter or digit (after which no word
+// begins, as engine/candidates.h checks), or after a vowel or a symbol of the context
+// among them. The vowels before are the vowels moved on by one, and the one before the
+// first.
 struct VowelsTakingACarrier {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
@@ -686,6 +687,7 @@ struct VowelsTakingACarrier {
     return vowels & ~(letters_or_digits_before & ~context_before);
   }
 };
+
 std::size_t both_carriers(char* working, std::size_t length, Language) {
   return rebuild<either_carrier, VowelsTakingACarrier>(working, length);
 }
