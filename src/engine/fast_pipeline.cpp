@@ -452,7 +452,6 @@ std::size_t shape_consonants_and_marks(char* working, std::size_t length, Langua
         const char neighbour =
             working[static_cast<std::ptrdiff_t>(position) + kNeighbourOffset[shaped]];
         working[position] = kShapedForms[shaped][static_cast<unsigned char>(neighbour)];
-        return position + 1;
       });
   return length;
 }
@@ -581,7 +580,6 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
         auto shape = static_cast<char>((past_mark & after_mark) | (plain & ~after_mark));
         if (shape == kNone) shape = shaped_by_its_rules(working, position);
         working[position] = shape;
-        return position + 1;
       });
   return length;
 }

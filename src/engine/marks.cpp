@@ -19,7 +19,6 @@ std::size_t db(char* working, std::size_t length, Language language) {
   using Pairs = engine::ConsonantComingBack<1>;
   engine::for_each_candidate<Pairs::kReach>(working, length, Pairs::marks, [&](std::size_t i) {
     engine::mark_pair(working, length, i, doubling_wins);
-    return i + 1;
   });
   return length;
 }
