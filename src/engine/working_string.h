@@ -86,8 +86,11 @@ std::size_t rebuild(char* working, std::size_t length) {
   const std::size_t room = 2 * length + 1 + kCopySlack;
   char local[kLocalRoom];
   std::unique_ptr<char[]> heap;
-  char* const scratch =
-      kExactBuffers || room > kLocalRoom ? (heap.reset(new char[room]), heap.get()) : local;
+  char* scratch = local;
+  if (kExactBuffers || room > kLocalRoom) {
+    heap.reset(new char[room]);
+    scratch = heap.get();
+  }
   std::size_t written = 0;
   std::size_t kept_from = 0;
 
