@@ -32,14 +32,13 @@ namespace {
 // The normalisation and the three contractions in three scans. The first lowers 'A'
 // to 'Z', sixteen symbols at a time with no visit. The second replaces the special
 // signs and writes the umlaut letters as their pairs, the third the groups as their
-// signs. Lowering
-// touches only 'A' to 'Z' and the special signs only bytes above 127 that are no umlaut
-// letter, and no image of a special sign is an umlaut letter or a letter of a group, so
-// each symbol is dealt with once. No umlaut letter, marker or umlaut byte is a letter of a
-// group, so the pairs neither make nor break a group. No two groups share a letter but
-// ‹sch› and ‹ch›, and no sign is a letter of any group, so a contraction never makes
-// or breaks an occurrence of another group; where ‹sch› and ‹ch› overlap, the sch
-// sign, which its pass writes first, takes the c h.
+// signs. Lowering touches only 'A' to 'Z' and the special signs only bytes above 127
+// that are no umlaut letter, and no image of a special sign is an umlaut letter or a
+// letter of a group, so each symbol is dealt with once. No umlaut letter, marker or
+// umlaut byte is a letter of a group, so the pairs neither make nor break a group. No
+// two groups share a letter but ‹sch› and ‹ch›, and no sign is a letter of any group,
+// so a contraction never makes or breaks an occurrence of another group; where ‹sch›
+// and ‹ch› overlap, the sch sign, which its pass writes first, takes the c h.
 
 // A capital is lowered by setting its 0x20 bit.
 constexpr char kLowerCaseBit = 0x20;
