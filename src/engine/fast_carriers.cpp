@@ -1,0 +1,123 @@
+// The fused step of the two carriers.
+#include <array>
+#include <cstddef>
+
+#include "engine/candidates.h"
+#include "engine/carrier_rules.h"
+#include "engine/fast_steps.h"
+#include "engine/language.h"
+#include "engine/positions.h"
+#include "engine/symbols.h"
+#include "engine/working_string.h"
+
+namespace scribora::engine {
+namespace {
+
+// The two carriers in one scan. A vowel that takes the initial carrier has the 'Y'
+// before it when the inner-carrier pass comes, which no inner-carrier rule holds; any
+// other vowel sees there what it saw before, since a carrier only ever stands before
+// a vowel and the inner-carrier rules look past nothing but a mark. So each vowel
+// takes the initial carrier, or else the inner carrier, or none.
+
+// The carrier a vowel takes, looked up in one table by the symbol before it and, where
+// that is a generic mark, the symbol before the mark: each way to take one is a byte of
+// its own, OR-ed together without a branch, since the vowels that take a carrier stand
+// after symbols of every kind and no branch on the kind could be foreseen.
+struct CarrierLookup {
+  // The carrier after this symbol: the initial carrier after a symbol after which a
+  // word begins, the inner carrier after one of the inner-carrier set, else none.
+  char after;
+  // The inner carrier after this symbol when it is a generic mark, else none.
+  char after_mark;
+  // All ones for a symbol whose generic mark calls for the inner carrier.
+  unsigned char through_mark;
+  // All ones for a vowel.
+  unsigned char vowel;
+};
+
+constexpr std::array<CarrierLookup, 256> kCarrierLookup = [] {
+  std::array<CarrierLookup, 256> lookup{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const char symbol = static_cast<char>(byte);
+    CarrierLookup& entry = lookup[static_cast<std::size_t>(byte)];
+    if (!kWordStart.contains(symbol)) {
+      entry.after = kInitialCarrier;
+    } else if (kInnerCarrierBefore.contains(symbol)) {
+      entry.after = kInnerCarrier;
+    }
+    if (kGenericMarks.contains(symbol)) entry.after_mark = kInnerCarrier;
+    if (kCarrierThroughMark.contains(symbol)) entry.through_mark = 0xFF;
+    if (kVowels.contains(symbol)) entry.vowel = 0xFF;
+  }
+  return lookup;
+}();
+
+// The bytes are OR-ed, so no symbol may call for both carriers: every symbol of the
+// inner-carrier set and every generic mark is one after which no word begins.
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        if ((kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol)) &&
+            !kWordStart.contains(symbol))
+          return false;
+      }
+      return true;
+    }(),
+    "no word begins after a symbol of the inner-carrier context");
+
+Edit either_carrier(const char* working, std::size_t, std::size_t position) {
+  const auto at = [](char symbol) -> const CarrierLookup& {
+    return kCarrierLookup[static_cast<unsigned char>(symbol)];
+  };
+  const CarrierLookup& before = at(symbol_before(working, position, 1));
+  const char through_mark =
+      static_cast<char>(before.after_mark & at(symbol_before(working, position, 2)).through_mark);
+  const char carrier =
+      static_cast<char>((before.after | through_mark) & at(working[position]).vowel);
+  return {{carrier, 0}, static_cast<unsigned char>(carrier != kNone), 0};
+}
+
+// The symbols among the small letters and digits after which a vowel may take a carrier,
+// besides the vowels: the rest of the inner-carrier set and the generic marks there.
+constexpr SymbolSet kCarrierContextAmongLettersAndDigits{"f1"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool letter_or_digit =
+            (symbol >= 'a' && symbol <= 'z') || (symbol >= '0' && symbol <= '9');
+        const bool context = kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol);
+        if (letter_or_digit && context && !kVowels.contains(symbol) &&
+            !kCarrierContextAmongLettersAndDigits.contains(symbol))
+          return false;
+      }
+      return true;
+    }(),
+    "the context among the small letters and digits is the vowels and these");
+
+// The vowels after a symbol other than a small letter or digit (after which no word
+// begins, as engine/candidates.h checks), or after a vowel or a symbol of the context
+// among them. The vowels before are the vowels moved on by one, and the one before the
+// first.
+struct VowelsTakingACarrier {
+  static constexpr Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    const Sixteen before = load(at - 1);
+    const unsigned vowels = members_of(kVowels, load(at));
+    const unsigned vowels_before = vowels << 1 | kVowels.contains(at[-1]);
+    const unsigned letters_or_digits_before =
+        in_range(before, 'a', 'z') | in_range(before, '0', '9');
+    const unsigned context_before =
+        vowels_before | members_of(kCarrierContextAmongLettersAndDigits, before);
+    return vowels & ~(letters_or_digits_before & ~context_before);
+  }
+};
+
+}  // namespace
+
+std::size_t both_carriers(char* working, std::size_t length, Language) {
+  return rebuild<either_carrier, VowelsTakingACarrier>(working, length);
+}
+
+}  // namespace scribora::engine

@@ -1,0 +1,37 @@
+// The fused steps of the fast pipeline (engine/fast_pipeline.h): each scans once for
+// what a run of passes scans for one pass at a time, and applies the same rules, taken
+// from the rules' own headers. Each is a `PassFunction` that stands for the passes its
+// comment names, on a working string held as a `PaddedLine` holds it.
+#ifndef SCRIBORA_ENGINE_FAST_STEPS_H_
+#define SCRIBORA_ENGINE_FAST_STEPS_H_
+
+#include <cstddef>
+
+#include "engine/language.h"
+
+namespace scribora::engine {
+
+// `cap_to_small` to `ch_to_0` (engine/fast_normalisation.cpp).
+std::size_t normalise_and_contract(char* working, std::size_t length, Language language);
+
+// `db` and `wh`, in the order of the language's pipeline (engine/fast_marks.cpp).
+std::size_t mark_pairs_and_groups(char* working, std::size_t length, Language language);
+
+// `vowel_first_letter` and `dv` (engine/fast_carriers.cpp).
+std::size_t both_carriers(char* working, std::size_t length, Language language);
+
+// `design_g_G` to `design_wh` (engine/fast_shapes.cpp).
+std::size_t shape_consonants_and_marks(char* working, std::size_t length, Language language);
+
+// `design_uml` (engine/fast_shapes.cpp).
+std::size_t shape_umlaut_markers(char* working, std::size_t length, Language language);
+
+// `design_va` to `design_vu` (engine/fast_shapes.cpp).
+std::size_t shape_all_vowels(char* working, std::size_t length, Language language);
+
+// `design_space_r` and `design_und` (engine/fast_word_boundaries.cpp).
+std::size_t adjust_word_boundaries(char* working, std::size_t length, Language language);
+
+}  // namespace scribora::engine
+
+#endif  // SCRIBORA_ENGINE_FAST_STEPS_H_
