@@ -50,14 +50,18 @@ static_assert(
     }(),
     "the vowels and the context beside them make up the whole context");
 
-// The vowels that stand after a symbol of the inner-carrier set or a generic mark. The
-// vowels before them are the vowels among them moved on by one, and the one before
-// the first.
+// Which of the sixteen symbols at `at` stand after a vowel, given `vowels`, which of
+// them are vowels: those moved on by one, and the first if the symbol before it is one.
+inline unsigned after_vowels(const char* at, unsigned vowels) {
+  return (vowels << 1 | unsigned{kVowels.contains(at[-1])}) & 0xFFFF;
+}
+
+// The vowels that stand after a symbol of the inner-carrier set or a generic mark.
 struct VowelsAfterCarrierContext {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
     const unsigned vowels = members_of(kVowels, load(at));
-    const unsigned vowels_before = (vowels << 1 | kVowels.contains(at[-1])) & 0xFFFF;
+    const unsigned vowels_before = after_vowels(at, vowels);
     return vowels & (vowels_before | members_of(kCarrierContextBesideVowels, load(at - 1)));
   }
 };

@@ -98,14 +98,13 @@ static_assert(
 
 // The vowels after a symbol other than a small letter or digit (after which no word
 // begins, as engine/candidates.h checks), or after a vowel or a symbol of the context
-// among them. The vowels before are the vowels moved on by one, and the one before the
-// first.
+// among them.
 struct VowelsTakingACarrier {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
     const Sixteen before = load(at - 1);
     const unsigned vowels = members_of(kVowels, load(at));
-    const unsigned vowels_before = vowels << 1 | kVowels.contains(at[-1]);
+    const unsigned vowels_before = after_vowels(at, vowels);
     const unsigned letters_or_digits_before =
         in_range(before, 'a', 'z') | in_range(before, '0', '9');
     const unsigned context_before =

@@ -65,6 +65,36 @@ inline void copy_symbols(char* to, const char* from, std::size_t count) {
     std::memcpy(to + i, from + i, 16);
 }
 
+// The room into which a rebuild writes the new string before it is copied back: on the
+// stack for short lines, the common case, else on the heap, and on the heap at exactly
+// the room asked for in a sanitizer build (SCRIBORA_EXACT_BUFFERS).
+class Scratch {
+ public:
+  explicit Scratch(std::size_t room) {
+    if (kExactBuffers || room > sizeof local_) {
+      heap_.reset(new char[room]);
+      symbols_ = heap_.get();
+    }
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  char* symbols() { return symbols_; }
+
+  // Ends the first `written` symbols with the terminator, copies them to `working`
+  // and returns their count.
+  std::size_t copy_back(char* working, std::size_t written) {
+    symbols_[written] = '\0';
+    std::memcpy(working, symbols_, written + 1);
+    return written;
+  }
+
+ private:
+  char local_[512];
+  std::unique_ptr<char[]> heap_;
+  char* symbols_ = local_;
+};
+
 // Applies `edit_at(working, length, p)` at every position p of the working string of
 // `length` symbols, left to right, in one scan, and returns the new length.
 // `Candidates` marks the positions at which `edit_at` may change anything; the
@@ -80,17 +110,10 @@ std::size_t rebuild(char* working, std::size_t length) {
 
   // The string is written anew and copied back once, and every candidate takes the same
   // way whether its edit changes anything or not, so that the visits do not branch on
-  // what they find. Short lines, the common case, need no allocation; the room is taken
-  // before the scan, so that no visit keeps what it found across a call.
-  constexpr std::size_t kLocalRoom = 512;
-  const std::size_t room = 2 * length + 1 + kCopySlack;
-  char local[kLocalRoom];
-  std::unique_ptr<char[]> heap;
-  char* scratch = local;
-  if (kExactBuffers || room > kLocalRoom) {
-    heap.reset(new char[room]);
-    scratch = heap.get();
-  }
+  // what they find. The room is taken before the scan, so that no visit keeps what it
+  // found across a call.
+  Scratch room(2 * length + 1 + kCopySlack);
+  char* const scratch = room.symbols();
   std::size_t written = 0;
   std::size_t kept_from = 0;
 
@@ -110,10 +133,7 @@ std::size_t rebuild(char* working, std::size_t length) {
   if (written == 0 && kept_from == 0) return length;
 
   std::memcpy(scratch + written, symbols + kept_from, length - kept_from);
-  written += length - kept_from;
-  scratch[written] = '\0';
-  std::memcpy(working, scratch, written + 1);
-  return written;
+  return room.copy_back(working, written + length - kept_from);
 }
 
 // Applies, as `rebuild` does, the edits of a pass whose edit at a position depends on
@@ -138,13 +158,8 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
   constexpr int kFewMarks = 4;
 
   // Sixteen symbols are copied at once, so a copy may write up to sixteen symbols more.
-  constexpr std::size_t kLocalRoom = 512;
-  const std::size_t room = 2 * length + 1 + 16;
-  char local[kLocalRoom];
-  std::unique_ptr<char[]> heap;
-  char* const scratch =
-      kExactBuffers || room > kLocalRoom ? (heap.reset(new char[room]), heap.get()) : local;
-  char* to = scratch;
+  Scratch room(2 * length + 1 + 16);
+  char* to = room.symbols();
   bool changed = false;
   const auto write_edited = [&](char symbol) {
     const Edit& edit = edits[static_cast<unsigned char>(symbol)];
@@ -182,10 +197,7 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
     }
   }
   if (!changed) return length;
-  const auto written = static_cast<std::size_t>(to - scratch);
-  scratch[written] = '\0';
-  std::memcpy(working, scratch, written + 1);
-  return written;
+  return room.copy_back(working, static_cast<std::size_t>(to - room.symbols()));
 }
 
 }  // namespace scribora::engine
