@@ -25,17 +25,17 @@ std::size_t contract_every(char* working, std::size_t length) {
 
 std::size_t und_and_to_sign(char* working, std::size_t length, Language language) {
   if (language == Language::kEnglish)
-    return contract_every<engine::kEnglishAndGroup, '&'>(working, length);
-  return contract_every<engine::kGermanAndGroup, '&'>(working, length);
+    return contract_every<engine::kEnglishAndGroup, engine::kAndSign>(working, length);
+  return contract_every<engine::kGermanAndGroup, engine::kAndSign>(working, length);
 }
 
 // Runs before `ch_to_0`, so the c h of every s c h goes into the sch sign.
 std::size_t sch_to_C(char* working, std::size_t length, Language) {
-  return contract_every<engine::kSchGroup, 'C'>(working, length);
+  return contract_every<engine::kSchGroup, engine::kSchSign>(working, length);
 }
 
 std::size_t ch_to_0(char* working, std::size_t length, Language) {
-  return contract_every<engine::kChGroup, '0'>(working, length);
+  return contract_every<engine::kChGroup, engine::kChSign>(working, length);
 }
 
 }  // namespace scribora

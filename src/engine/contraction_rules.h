@@ -17,6 +17,11 @@ inline constexpr std::string_view kEnglishAndGroup = rules_of(Language::kEnglish
 inline constexpr std::string_view kSchGroup = "sch";
 inline constexpr std::string_view kChGroup = "ch";
 
+// The signs the groups are written with: the and-sign, the sch sign and the ch sign.
+inline constexpr char kAndSign = '&';
+inline constexpr char kSchSign = 'C';
+inline constexpr char kChSign = '0';
+
 // Writes `sign` in place of `group` when it starts at `position`. No group ends with
 // a beginning of itself and no sign is a letter of any group, so a contraction never
 // makes a new occurrence and the scan never has to look back.

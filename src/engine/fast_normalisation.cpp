@@ -61,7 +61,8 @@ struct GroupSign {
   char sign;
 };
 template <const std::string_view& and_group>
-constexpr GroupSign kGroupSigns[] = {{and_group, '&'}, {kSchGroup, 'C'}, {kChGroup, '0'}};
+constexpr GroupSign kGroupSigns[] = {
+    {and_group, kAndSign}, {kSchGroup, kSchSign}, {kChGroup, kChSign}};
 
 // The group that may start with a symbol, as four symbols to compare and which of
 // them count, so that a visit tests its group with no branch on which group it is.
