@@ -1,8 +1,8 @@
 // Writes an input of the benchmarks (corpus.h) to standard output, for timing whole
 // programs and engines on the same text: the distinct German prose, or with the name
-// of a worst case, that line of 10,000 bytes 20 times.
+// of a worst case, that line of 10,000 bytes 20 times; with --worst-cases, the names.
 //
-//   scribora_write_corpus [WORST_CASE]
+//   scribora_write_corpus [WORST_CASE | --worst-cases]
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -19,6 +19,11 @@ bool write(const std::string& text) {
 
 int main(int argc, char** argv) {
   using scribora::bench::WorstCase;
+  if (argc == 2 && std::string_view(argv[1]) == "--worst-cases") {
+    for (const WorstCase& worst : scribora::bench::worst_cases())
+      std::printf("%s\n", worst.name);
+    return 0;
+  }
   if (argc == 2) {
     for (const WorstCase& worst : scribora::bench::worst_cases()) {
       if (std::string_view(argv[1]) != worst.name) continue;
