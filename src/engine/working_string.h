@@ -136,6 +136,18 @@ std::size_t rebuild(char* working, std::size_t length) {
   return room.copy_back(working, written + length - kept_from);
 }
 
+// Whether `marks` has at most `count` bits set. Clearing the lowest bit `count` times
+// takes a few instructions, where std::popcount is a call of the C library on the
+// processors that have no instruction for it.
+template <int count>
+constexpr bool at_most_marks(unsigned marks) {
+  for (int i = 0; i < count; ++i)
+    marks &= marks - 1;
+  return marks == 0;
+}
+static_assert(at_most_marks<4>(0xF000) && at_most_marks<4>(0x8421) && !at_most_marks<4>(0x801F) &&
+              at_most_marks<4>(0));
+
 // Applies, as `rebuild` does, the edits of a pass whose edit at a position depends on
 // the symbol there alone, looked up in `edits`, and removes at most that symbol. Where
 // many symbols change, as in a text of umlauts, a visit for each costs more than the
@@ -180,7 +192,7 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
       continue;
     }
     changed = true;
-    if (std::popcount(marks) <= kFewMarks) {
+    if (at_most_marks<kFewMarks>(marks)) {
       std::size_t kept_from = 0;
       for (; marks != 0; marks &= marks - 1) {
         const auto marked = static_cast<std::size_t>(std::countr_zero(marks));
