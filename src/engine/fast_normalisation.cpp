@@ -145,6 +145,9 @@ constexpr std::array<Edit, 256> kSignAndPairEdits = [] {
 template <const std::string_view& and_group>
 struct StartsOfAnyGroup {
   static constexpr Reach kReach{0, 2};
+  // The groups stand far apart in prose: the runs between them are copied 64 symbols
+  // at once, so that most need no loop.
+  static constexpr std::size_t kRunCopiedAtOnce = 64;
   static_assert(and_group.size() - 1 <= kReach.ahead && kSchGroup.size() - 1 <= kReach.ahead);
   static unsigned marks(const char* at) {
     return StartsOf<and_group>::marks(at) | StartsOf<kSchGroup>::marks(at) |

@@ -50,19 +50,29 @@ constexpr Edit expand(char first, char second) {
   return {{first, second}, 2, 1};
 }
 
-// How far past its end a copy of a run may write: runs are copied at least 32
-// symbols at a time, and an edit writes both of its inserted symbols whatever their count.
-inline constexpr std::size_t kCopySlack = 32;
-
-// Copies the `count` symbols from `from` to `to`, the first 32 at once and the rest
-// sixteen at a time, so it may read and write up to 31 symbols more after the run: a
-// run of a `PaddedLine` has that much to read after it. The runs between two changes
-// are mostly shorter than 32, so the loop is mostly not entered and the branch on
-// how short a run is goes the same way nearly every time.
-inline void copy_symbols(char* to, const char* from, std::size_t count) {
-  std::memcpy(to, from, 32);
-  for (std::size_t i = 32; i < count; i += 16)
+// Copies the `count` symbols from `from` to `to`, the first `first` at once and the
+// rest sixteen at a time, so it may read and write up to `first` - 1 symbols more after
+// the run: a run of a `PaddedLine` has that much to read after it. Most runs between
+// two changes are shorter than `first`, so the loop is mostly not entered and the
+// branch on how short a run is goes the same way nearly every time.
+template <std::size_t first>
+void copy_symbols(char* to, const char* from, std::size_t count) {
+  static_assert(first % 16 == 0 && first <= kPadding,
+                "a copy reads no further past a run than the padding after the terminator");
+  std::memcpy(to, from, first);
+  for (std::size_t i = first; i < count; i += 16)
     std::memcpy(to + i, from + i, 16);
+}
+
+// How many symbols `rebuild` copies of a run at once: 32, where the candidates stand
+// close together, or the `kRunCopiedAtOnce` of candidates that stand far apart.
+template <class Candidates>
+constexpr std::size_t run_copied_at_once() {
+  if constexpr (requires { Candidates::kRunCopiedAtOnce; }) {
+    return Candidates::kRunCopiedAtOnce;
+  } else {
+    return 32;
+  }
 }
 
 // The room into which a rebuild writes the new string before it is copied back: on the
@@ -112,7 +122,10 @@ std::size_t rebuild(char* working, std::size_t length) {
   // way whether its edit changes anything or not, so that the visits do not branch on
   // what they find. The room is taken before the scan, so that no visit keeps what it
   // found across a call.
-  Scratch room(2 * length + 1 + kCopySlack);
+  // An edit writes both of its inserted symbols whatever their count, and a run copy
+  // may write past its run.
+  constexpr std::size_t kRunCopy = run_copied_at_once<Candidates>();
+  Scratch room(2 * length + 1 + kRunCopy);
   char* const scratch = room.symbols();
   std::size_t written = 0;
   std::size_t kept_from = 0;
@@ -120,7 +133,7 @@ std::size_t rebuild(char* working, std::size_t length) {
   for_each_candidate<Candidates::kReach>(
       symbols, length, Candidates::marks, [&](std::size_t position) {
         const Edit edit = edit_at(symbols, length, position);
-        copy_symbols(scratch + written, symbols + kept_from, position - kept_from);
+        copy_symbols<kRunCopy>(scratch + written, symbols + kept_from, position - kept_from);
         written += position - kept_from;
         scratch[written] = edit.inserted[0];
         scratch[written + 1] = edit.inserted[1];
