@@ -49,20 +49,35 @@ TEST(FastPipeline, StepsStandForThePipelineInOrder) {
   }
 }
 
+// The builds of the steps this processor can run: each is held against the passes.
+std::vector<engine::Build> builds_here() {
+  std::vector<engine::Build> builds;
+  for (const engine::Build build : engine::kBuilds) {
+    if (engine::runs_here(build)) builds.push_back(build);
+  }
+  return builds;
+}
+
+std::string build_name(engine::Build build) {
+  return build == engine::Build::kAvx2 ? "the AVX2 build" : "the build for every processor";
+}
+
 // Each step on what the passes before it made of a line gives what its passes give.
 TEST(FastPipeline, EveryStepGivesWhatItsPassesGive) {
   const std::vector<std::string> lines = test_lines();
-  for (const Language language : kBothLanguages) {
-    const engine::Pipeline& passes = engine::pipeline(language);
-    for (const std::string& line : lines) {
-      std::string working = line;
-      for (const engine::Step& step : engine::fast_pipeline(language)) {
-        std::string one_by_one = working;
-        for (std::size_t k = step.first; k < step.first + step.count; ++k)
-          one_by_one = run_pass(passes[k].run, one_by_one, language);
-        EXPECT_TRUE(same_bytes(working, run_step(step, working, language), one_by_one))
-            << step.name << " in " << language_name(language);
-        working = one_by_one;
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      const engine::Pipeline& passes = engine::pipeline(language);
+      for (const std::string& line : lines) {
+        std::string working = line;
+        for (const engine::Step& step : engine::fast_pipeline(language, build)) {
+          std::string one_by_one = working;
+          for (std::size_t k = step.first; k < step.first + step.count; ++k)
+            one_by_one = run_pass(passes[k].run, one_by_one, language);
+          EXPECT_TRUE(same_bytes(working, run_step(step, working, language), one_by_one))
+              << step.name << " in " << language_name(language) << ", " << build_name(build);
+          working = one_by_one;
+        }
       }
     }
   }
@@ -75,6 +90,20 @@ TEST(FastPipeline, TranslationGivesWhatThePassesGive) {
           << language_name(language);
     }
   }
+}
+
+// The fast pipeline of `build` on `input` in a buffer of the room it is promised, with
+// `left` in every byte past the terminator, as a chunk of lines may find what the chunk
+// before it left there.
+std::string run_fast_pipeline_amid(const std::string& input, char left, Language language,
+                                   engine::Build build) {
+  std::vector<char> buffer(engine::kPaddingBefore + 2 * input.size() + 1 + engine::kPadding, left);
+  std::fill_n(buffer.begin(), engine::kPaddingBefore, '\0');
+  char* const symbols = buffer.data() + engine::kPaddingBefore;
+  std::copy(input.begin(), input.end(), symbols);
+  symbols[input.size()] = '\0';
+  const std::size_t length = engine::run_fast_pipeline(symbols, input.size(), language, build);
+  return std::string(symbols, length);
 }
 
 // The groups whose marks leave out part of what they look at (the vowels of db and
@@ -92,31 +121,20 @@ TEST(FastPipeline, GroupsAcrossABlockEdgeGiveWhatThePassesGive) {
                                  "ssxs",         "sxss",    "bnbxnbn", "tntnt",   "sssxs", "ngngng",
                                  "gga",          "schschr", "undunda", "mma",     "\xE4u", "1a",
                                  "wle",          "kkla",    "nno",     "sso",     "ro"};
-  for (const Language language : kBothLanguages) {
-    for (const char* group : kGroups) {
-      for (std::size_t before = 56; before <= 68; ++before) {
-        const std::string line = std::string(before, ' ') + group;
-        EXPECT_TRUE(same_bytes(line, transcribe(line, language), stepwise(line, language)))
-            << language_name(language);
-        EXPECT_TRUE(same_bytes(line + " w", transcribe(line + " w", language),
-                               stepwise(line + " w", language)))
-            << language_name(language);
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const char* group : kGroups) {
+        for (std::size_t before = 56; before <= 68; ++before) {
+          for (const std::string& line :
+               {std::string(before, ' ') + group, std::string(before, ' ') + group + " w"}) {
+            EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, '\0', language, build),
+                                   stepwise(line, language)))
+                << language_name(language) << ", " << build_name(build);
+          }
+        }
       }
     }
   }
-}
-
-// The fast pipeline on `input` in a buffer of the room it is promised, with `left`
-// in every byte past the terminator, as a chunk of lines may find what the chunk
-// before it left there.
-std::string run_fast_pipeline_amid(const std::string& input, char left, Language language) {
-  std::vector<char> buffer(engine::kPaddingBefore + 2 * input.size() + 1 + engine::kPadding, left);
-  std::fill_n(buffer.begin(), engine::kPaddingBefore, '\0');
-  char* const symbols = buffer.data() + engine::kPaddingBefore;
-  std::copy(input.begin(), input.end(), symbols);
-  symbols[input.size()] = '\0';
-  const std::size_t length = engine::run_fast_pipeline(symbols, input.size(), language);
-  return std::string(symbols, length);
 }
 
 // Runs of symbols above 127 (umlaut letters, special signs and others that stay) of
@@ -125,17 +143,19 @@ std::string run_fast_pipeline_amid(const std::string& input, char left, Language
 // and meets the end of the line inside a group, with umlauts past it.
 TEST(FastPipeline, RunsAboveAsciiOfEveryLengthGiveWhatThePassesGive) {
   const std::string kAboveAscii = "\xE4\xD6\xFC\xDF\xE9\x84\xC4\xF6\x93\xDC";
-  for (const Language language : kBothLanguages) {
-    for (std::size_t before = 0; before <= 17; ++before) {
-      for (std::size_t run = 0; run <= 20; ++run) {
-        std::string line = std::string(before, 'n');
-        for (std::size_t i = 0; i < run; ++i)
-          line += kAboveAscii[(before + i) % kAboveAscii.size()];
-        for (const std::string& ending : {std::string(), std::string("sse und\n")}) {
-          const std::string text = line + ending;
-          EXPECT_TRUE(same_bytes(text, run_fast_pipeline_amid(text, '\xE4', language),
-                                 stepwise(text, language)))
-              << language_name(language);
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (std::size_t before = 0; before <= 17; ++before) {
+        for (std::size_t run = 0; run <= 20; ++run) {
+          std::string line = std::string(before, 'n');
+          for (std::size_t i = 0; i < run; ++i)
+            line += kAboveAscii[(before + i) % kAboveAscii.size()];
+          for (const std::string& ending : {std::string(), std::string("sse und\n")}) {
+            const std::string text = line + ending;
+            EXPECT_TRUE(same_bytes(text, run_fast_pipeline_amid(text, '\xE4', language, build),
+                                   stepwise(text, language)))
+                << language_name(language) << ", " << build_name(build);
+          }
         }
       }
     }

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 
+#include "engine/avx2_build.h"
 #include "engine/candidates.h"
 #include "engine/carrier_rules.h"
 #include "engine/fast_steps.h"
@@ -118,5 +119,9 @@ struct VowelsTakingACarrier {
 std::size_t both_carriers(char* working, std::size_t length, Language) {
   return rebuild<either_carrier, VowelsTakingACarrier>(working, length);
 }
+
+#if SCRIBORA_AVX2_BUILD
+template std::size_t with_avx2<both_carriers>(char*, std::size_t, Language);
+#endif
 
 }  // namespace scribora::engine

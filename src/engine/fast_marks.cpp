@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "engine/avx2_build.h"
 #include "engine/candidates.h"
 #include "engine/fast_steps.h"
 #include "engine/language.h"
@@ -180,5 +181,9 @@ constexpr bool marks_in_order(Language language) {
 static_assert(marks_in_order(Language::kGerman) && marks_in_order(Language::kEnglish));
 
 }  // namespace
+
+#if SCRIBORA_AVX2_BUILD
+template std::size_t with_avx2<mark_pairs_and_groups>(char*, std::size_t, Language);
+#endif
 
 }  // namespace scribora::engine

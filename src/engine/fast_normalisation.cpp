@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/avx2_build.h"
 #include "engine/contraction_rules.h"
 #include "engine/fast_steps.h"
 #include "engine/language.h"
@@ -171,5 +172,9 @@ std::size_t normalise_and_contract(char* working, std::size_t length, Language l
     return normalise_and_contract<kEnglishAndGroup>(working, length);
   return normalise_and_contract<kGermanAndGroup>(working, length);
 }
+
+#if SCRIBORA_AVX2_BUILD
+template std::size_t with_avx2<normalise_and_contract>(char*, std::size_t, Language);
+#endif
 
 }  // namespace scribora::engine

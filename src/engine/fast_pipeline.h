@@ -22,11 +22,23 @@ struct Step {
   std::size_t count;
 };
 
-// The steps in the order they run; together they stand for the whole pipeline.
+// The builds of the steps: one for every processor, and on x86-64 one for the processors
+// with AVX2, BMI1, BMI2 and POPCNT (most since 2015), which is taken wherever the
+// processor has them. Both are built from the same code and give the same results.
+enum class Build { kEveryProcessor, kAvx2 };
+inline constexpr Build kBuilds[] = {Build::kEveryProcessor, Build::kAvx2};
+
+// Whether this processor can run `build`.
+bool runs_here(Build build);
+
+// The steps of `build` in the order they run; together they stand for the whole
+// pipeline. Without a build, those of the fastest build this processor can run.
+const std::vector<Step>& fast_pipeline(Language language, Build build);
 const std::vector<Step>& fast_pipeline(Language language);
 
 // Runs the steps on the working string of `length` symbols, held as a `PaddedLine`
 // holds it, and returns the length they leave.
+std::size_t run_fast_pipeline(char* working, std::size_t length, Language language, Build build);
 std::size_t run_fast_pipeline(char* working, std::size_t length, Language language);
 
 // The lines that go through the steps together: whole lines, as many as fit in this

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "engine/avx2_build.h"
 #include "engine/carrier_rules.h"
 #include "engine/consonant_rules.h"
 #include "engine/fast_steps.h"
@@ -269,5 +270,11 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
       });
   return length;
 }
+
+#if SCRIBORA_AVX2_BUILD
+template std::size_t with_avx2<shape_consonants_and_marks>(char*, std::size_t, Language);
+template std::size_t with_avx2<shape_umlaut_markers>(char*, std::size_t, Language);
+template std::size_t with_avx2<shape_all_vowels>(char*, std::size_t, Language);
+#endif
 
 }  // namespace scribora::engine

@@ -1,6 +1,7 @@
 // The fused step of the word boundaries.
 #include <cstddef>
 
+#include "engine/avx2_build.h"
 #include "engine/candidates.h"
 #include "engine/fast_steps.h"
 #include "engine/language.h"
@@ -33,5 +34,9 @@ std::size_t adjust_word_boundaries(char* working, std::size_t length, Language) 
       });
   return length;
 }
+
+#if SCRIBORA_AVX2_BUILD
+template std::size_t with_avx2<adjust_word_boundaries>(char*, std::size_t, Language);
+#endif
 
 }  // namespace scribora::engine
