@@ -1,7 +1,10 @@
-// Times `translate_lines` on a whole file, each round on a fresh copy in a buffer of
-// the room it asks for, and prints the fastest and the median round in MB/s (10^6
-// bytes of the file a second). Run one build's timer after another's, round by round,
-// to compare two engines in the same minutes on a machine whose speed comes in spells.
+// Times `translate_lines` on a whole file in two ways, round by round in turn: as the
+// console run and the filter hand a text to the engine, in batches of whole lines of
+// at most `kBatchSymbols` symbols; and in one call for the whole file. Each round works
+// on a fresh copy in a buffer of the room the call asks for. Prints the fastest and the
+// median round of each in MB/s (10^6 bytes of the file a second). Run one build's timer
+// after another's, round by round, to compare two engines in the same minutes on a
+// machine whose speed comes in spells.
 //
 //   scribora_time_engine FILE [ROUNDS] [german|english]
 #include <algorithm>
@@ -15,7 +18,46 @@
 #include <string_view>
 #include <vector>
 
+#include "app/transcription.h"
 #include "engine/translation.h"
+
+namespace {
+
+// The batches of whole lines the program makes of `text`: as many lines as
+// `kBatchSymbols` symbols hold, or one longer line alone.
+std::vector<std::string_view> batches_of(std::string_view text) {
+  std::vector<std::string_view> batches;
+  while (!text.empty()) {
+    std::size_t end = text.size();
+    if (end > scribora::kBatchSymbols) {
+      const std::size_t last_feed = text.rfind('\n', scribora::kBatchSymbols - 1);
+      const std::size_t first_feed = text.find('\n');
+      end = last_feed != std::string_view::npos ? last_feed + 1
+            : first_feed != std::string_view::npos ? first_feed + 1
+                                                    : text.size();
+    }
+    batches.push_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return batches;
+}
+
+// The seconds one call of `translate_lines` for each of `batches` takes, in `buffer`.
+double seconds_for(const std::vector<std::string_view>& batches, std::vector<char>& buffer,
+                   scribora::Language language) {
+  double seconds = 0;
+  for (const std::string_view batch : batches) {
+    std::memcpy(buffer.data(), batch.data(), batch.size());
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t length = scribora::translate_lines(buffer.data(), batch.size(), language);
+    const auto end = std::chrono::steady_clock::now();
+    if (length == 0) std::exit(1);
+    seconds += std::chrono::duration<double>(end - start).count();
+  }
+  return seconds;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4) {
@@ -33,19 +75,23 @@ int main(int argc, char** argv) {
                                           ? scribora::Language::kEnglish
                                           : scribora::Language::kGerman;
 
+  struct Way {
+    const char* name;
+    std::vector<std::string_view> batches;
+    std::vector<double> seconds;
+  };
+  Way ways[] = {{"in batches", batches_of(text), {}}, {"in one call", {text}, {}}};
   std::vector<char> buffer(scribora::translate_lines_room(text.size()));
-  std::vector<double> seconds;
   for (int round = 0; round < rounds; ++round) {
-    std::memcpy(buffer.data(), text.data(), text.size());
-    const auto start = std::chrono::steady_clock::now();
-    const std::size_t length = scribora::translate_lines(buffer.data(), text.size(), language);
-    const auto end = std::chrono::steady_clock::now();
-    if (length == 0) return 1;
-    seconds.push_back(std::chrono::duration<double>(end - start).count());
+    for (Way& way : ways)
+      way.seconds.push_back(seconds_for(way.batches, buffer, language));
   }
-  std::sort(seconds.begin(), seconds.end());
   const double megabytes = static_cast<double>(text.size()) / 1e6;
-  std::printf("%s: fastest %.1f MB/s, median %.1f MB/s (%d rounds)\n", argv[1],
-              megabytes / seconds.front(), megabytes / seconds[seconds.size() / 2], rounds);
+  for (Way& way : ways) {
+    std::sort(way.seconds.begin(), way.seconds.end());
+    std::printf("%s %s: fastest %.1f MB/s, median %.1f MB/s (%d rounds)\n", argv[1], way.name,
+                megabytes / way.seconds.front(), megabytes / way.seconds[way.seconds.size() / 2],
+                rounds);
+  }
   return 0;
 }
