@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/candidates.h"
 #include "engine/padded_line.h"
 
 namespace scribora::engine {
@@ -264,10 +266,36 @@ TEST(Sixteen, InARegisterGivesWhatTheWordsGiveForEveryValueInEveryLane) {
 #endif
 }
 
+constexpr SymbolSet kAeAndUmlaut{"ae\xE4"};
+
 TEST(Sixteen, MembersOfASetAreMarked) {
-  constexpr SymbolSet kSet{"ae\xE4"};
   const char symbols[] = "abe\xE4z \xE4\xE4 eaE\xC4xy";
-  EXPECT_EQ(members_of(kSet, load(symbols)), 0b11011001101u);
+  EXPECT_EQ(members_of<kAeAndUmlaut>(load(symbols)), 0b11011001101u);
+}
+
+// Every byte in every lane, for sets whose members are found in pairs that differ in
+// one bit (a and e, a and i, e and u, & and $) and alone.
+template <const SymbolSet& set>
+void expect_members_of_every_byte_in_every_lane() {
+  for (const char filler : {'x', 'a', '\0', '\xE4'}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (int lane = 0; lane < 16; ++lane) {
+        char symbols[16];
+        std::fill(std::begin(symbols), std::end(symbols), filler);
+        symbols[lane] = static_cast<char>(byte);
+        const unsigned fillers = set.contains(filler) ? 0xFFFFu & ~(1u << lane) : 0;
+        const unsigned member = set.contains(static_cast<char>(byte)) ? 1u << lane : 0;
+        ASSERT_EQ(members_of<set>(load(symbols)), fillers | member)
+            << "byte " << hex(static_cast<unsigned>(byte)) << " in lane " << lane;
+      }
+    }
+  }
+}
+
+TEST(Sixteen, MembersOfASetAreMarkedForEveryByteInEveryLane) {
+  expect_members_of_every_byte_in_every_lane<kAeAndUmlaut>();
+  expect_members_of_every_byte_in_every_lane<kVowels>();
+  expect_members_of_every_byte_in_every_lane<kVowelsAndConsonantSigns>();
 }
 
 // A line in a buffer laid out as a `PaddedLine` lays it out, with bytes past the

@@ -30,7 +30,7 @@ struct VowelsAfterOtherThanSmallLettersAndDigits {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
     const Sixteen before = load(at - 1);
-    return members_of(kVowels, load(at)) & ~in_range(before, 'a', 'z') &
+    return members_of<kVowels>(load(at)) & ~in_range(before, 'a', 'z') &
            ~in_range(before, '0', '9');
   }
 };
@@ -60,9 +60,9 @@ inline unsigned after_vowels(const char* at, unsigned vowels) {
 struct VowelsAfterCarrierContext {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    const unsigned vowels = members_of(kVowels, load(at));
+    const unsigned vowels = members_of<kVowels>(load(at));
     const unsigned vowels_before = after_vowels(at, vowels);
-    return vowels & (vowels_before | members_of(kCarrierContextBesideVowels, load(at - 1)));
+    return vowels & (vowels_before | members_of<kCarrierContextBesideVowels>(load(at - 1)));
   }
 };
 
@@ -90,7 +90,7 @@ static_assert(
 
 // The consonants among sixteen symbols, with one gathering of the symbols that flip.
 inline unsigned consonants_among(Sixteen symbols) {
-  return in_range(symbols, 'a', 'z') ^ members_of(kVowelsAndConsonantSigns, symbols);
+  return in_range(symbols, 'a', 'z') ^ members_of<kVowelsAndConsonantSigns>(symbols);
 }
 
 // Candidates for a pass that changes only a consonant that comes back `distance`

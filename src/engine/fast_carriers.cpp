@@ -104,12 +104,12 @@ struct VowelsTakingACarrier {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
     const Sixteen before = load(at - 1);
-    const unsigned vowels = members_of(kVowels, load(at));
+    const unsigned vowels = members_of<kVowels>(load(at));
     const unsigned vowels_before = after_vowels(at, vowels);
     const unsigned letters_or_digits_before =
         in_range(before, 'a', 'z') | in_range(before, '0', '9');
     const unsigned context_before =
-        vowels_before | members_of(kCarrierContextAmongLettersAndDigits, before);
+        vowels_before | members_of<kCarrierContextAmongLettersAndDigits>(before);
     return vowels & ~(letters_or_digits_before & ~context_before);
   }
 };

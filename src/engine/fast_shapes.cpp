@@ -117,7 +117,7 @@ struct ShapedBeforeMarks {
   static constexpr Reach kReach{0, 0};
   static unsigned marks(const char* at) {
     static constexpr SymbolSet kShapedSet{{kShaped.data(), kShaped.size()}};
-    return members_of(kShapedSet, load(at));
+    return members_of<kShapedSet>(load(at));
   }
 };
 
@@ -152,7 +152,7 @@ struct UmlautMarkersBeforeAPair {
   static constexpr Reach kReach{0, 2};
   static unsigned marks(const char* at) {
     static constexpr SymbolSet kSeconds{{kUmlautPairSeconds.data(), kUmlautPairSeconds.size()}};
-    return equal(load(at), every_byte(kUmlautMarker)) & members_of(kSeconds, load(at + 2));
+    return equal(load(at), every_byte(kUmlautMarker)) & members_of<kSeconds>(load(at + 2));
   }
 };
 
@@ -244,7 +244,7 @@ struct VowelsThatMayChange {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
     static constexpr SymbolSet kLeftOut{{kBeforeNoShape, std::size(kBeforeNoShape)}};
-    return members_of(kVowels, load(at)) & ~members_of(kLeftOut, load(at - 1));
+    return members_of<kVowels>(load(at)) & ~members_of<kLeftOut>(load(at - 1));
   }
 };
 

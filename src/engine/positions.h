@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "engine/padded_line.h"
 #include "engine/symbols.h"
@@ -29,6 +30,43 @@
 #endif
 
 namespace scribora::engine {
+
+// How the members of a set are found among sixteen symbols: one compare for each
+// member, or, for two members that differ in one bit alone, one compare of the symbols
+// with that bit set, as 'a' and 'i' (0x61 and 0x69) both become 0x69 with 0x08 set.
+struct MemberCompare {
+  char with_bit;  // a member with `bit` set
+  char bit;       // zero for a member compared alone
+};
+
+template <std::size_t most>
+struct MemberCompares {
+  MemberCompare compares[most];
+  std::size_t count;
+};
+
+// Pairs each member with the first later one that differs from it in one bit.
+template <std::size_t most>
+constexpr MemberCompares<most> member_compares(std::string_view members) {
+  MemberCompares<most> plan{};
+  bool taken[256] = {};
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const auto member = static_cast<unsigned char>(members[i]);
+    if (taken[member]) continue;
+    taken[member] = true;
+    unsigned bit = 0;
+    for (std::size_t j = i + 1; j < members.size() && bit == 0; ++j) {
+      const auto other = static_cast<unsigned char>(members[j]);
+      const auto difference = static_cast<unsigned>(member ^ other);
+      if (!taken[other] && std::has_single_bit(difference)) {
+        bit = difference;
+        taken[other] = true;
+      }
+    }
+    plan.compares[plan.count++] = {static_cast<char>(member | bit), static_cast<char>(bit)};
+  }
+  return plan;
+}
 
 // Sixteen symbols as two 64-bit words, the first symbol in the lowest byte of `low`.
 namespace in_words {
@@ -76,15 +114,18 @@ inline unsigned above_ascii(Sixteen a) {
   return high_bits(a.low) | high_bits(a.high) << 8;
 }
 
-// The symbols equal to any of `members`, gathered once for all of them.
-inline unsigned equal_to_any(Sixteen a, std::string_view members) {
+// The symbols that `compares` find, gathered once for all of them.
+template <MemberCompare... compares>
+unsigned equal_to_any(Sixteen a) {
   std::uint64_t low = 0;
   std::uint64_t high = 0;
-  for (char member : members) {
-    const std::uint64_t word = kOnes * static_cast<unsigned char>(member);
-    low |= zero_byte_bits(a.low ^ word);
-    high |= zero_byte_bits(a.high ^ word);
-  }
+  const auto find = [&](MemberCompare compare) {
+    const std::uint64_t bit = kOnes * static_cast<unsigned char>(compare.bit);
+    const std::uint64_t word = kOnes * static_cast<unsigned char>(compare.with_bit);
+    low |= zero_byte_bits((a.low | bit) ^ word);
+    high |= zero_byte_bits((a.high | bit) ^ word);
+  };
+  (find(compares), ...);
   return high_bits(low) | high_bits(high) << 8;
 }
 
@@ -143,11 +184,15 @@ inline unsigned above_ascii(Sixteen a) {
   return static_cast<unsigned>(_mm_movemask_epi8(a));
 }
 
-// The symbols equal to any of `members`, gathered once for all of them.
-inline unsigned equal_to_any(Sixteen a, std::string_view members) {
+// The symbols that `compares` find, gathered once for all of them.
+template <MemberCompare... compares>
+unsigned equal_to_any(Sixteen a) {
   __m128i any = _mm_setzero_si128();
-  for (char member : members)
-    any = _mm_or_si128(any, _mm_cmpeq_epi8(a, _mm_set1_epi8(member)));
+  const auto find = [&](MemberCompare compare) {
+    const __m128i with_bit = compare.bit != 0 ? _mm_or_si128(a, _mm_set1_epi8(compare.bit)) : a;
+    any = _mm_or_si128(any, _mm_cmpeq_epi8(with_bit, _mm_set1_epi8(compare.with_bit)));
+  };
+  (find(compares), ...);
   return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 
@@ -198,8 +243,13 @@ using fastest::store;
 using fastest::with_bit_in_range;
 
 // The symbols that belong to `set`.
-inline unsigned members_of(const SymbolSet& set, Sixteen symbols) {
-  return fastest::equal_to_any(symbols, set.members());
+template <const SymbolSet& set>
+unsigned members_of(Sixteen symbols) {
+  static constexpr auto kPlan = member_compares<set.members().size()>(set.members());
+  return [&]<std::size_t... i>(std::index_sequence<i...>) {
+    return fastest::equal_to_any<kPlan.compares[i]...>(symbols);
+  }
+  (std::make_index_sequence<kPlan.count>{});
 }
 
 // Whether every position is a candidate, whatever the marks say (CMake option
