@@ -1,10 +1,10 @@
-// Times `translate_lines` on a whole file in two ways, round by round in turn: as the
-// console run and the filter hand a text to the engine, in batches of whole lines of
-// at most `kBatchSymbols` symbols; and in one call for the whole file. Each round works
-// on a fresh copy in a buffer of the room the call asks for. Prints the fastest and the
-// median round of each in MB/s (10^6 bytes of the file a second). Run one build's timer
-// after another's, round by round, to compare two engines in the same minutes on a
-// machine whose speed comes in spells.
+// Times `translate_lines` on a whole file in two ways, round by round in turn: in
+// batches of whole lines as the console run and the filter hand a text to the engine
+// (bench/batches.h), and in one call for the whole file. Each round works on a fresh
+// copy in a buffer of the room the call asks for. Prints the fastest and the median
+// round of each in MB/s (10^6 bytes of the file a second). Run one build's timer after
+// another's, round by round, to compare two engines in the same minutes on a machine
+// whose speed comes in spells.
 //
 //   scribora_time_engine FILE [ROUNDS] [german|english]
 #include <algorithm>
@@ -18,29 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/transcription.h"
+#include "batches.h"
 #include "engine/translation.h"
 
 namespace {
-
-// The batches of whole lines the program makes of `text`: as many lines as
-// `kBatchSymbols` symbols hold, or one longer line alone.
-std::vector<std::string_view> batches_of(std::string_view text) {
-  std::vector<std::string_view> batches;
-  while (!text.empty()) {
-    std::size_t end = text.size();
-    if (end > scribora::kBatchSymbols) {
-      const std::size_t last_feed = text.rfind('\n', scribora::kBatchSymbols - 1);
-      const std::size_t first_feed = text.find('\n');
-      end = last_feed != std::string_view::npos ? last_feed + 1
-            : first_feed != std::string_view::npos ? first_feed + 1
-                                                    : text.size();
-    }
-    batches.push_back(text.substr(0, end));
-    text.remove_prefix(end);
-  }
-  return batches;
-}
 
 // The seconds one call of `translate_lines` for each of `batches` takes, in `buffer`.
 double seconds_for(const std::vector<std::string_view>& batches, std::vector<char>& buffer,
@@ -80,7 +61,7 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> batches;
     std::vector<double> seconds;
   };
-  Way ways[] = {{"in batches", batches_of(text), {}}, {"in one call", {text}, {}}};
+  Way ways[] = {{"in batches", scribora::bench::batches_of(text), {}}, {"in one call", {text}, {}}};
   std::vector<char> buffer(scribora::translate_lines_room(text.size()));
   for (int round = 0; round < rounds; ++round) {
     for (Way& way : ways)

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batches.h"
 #include "corpus.h"
 #include "engine/translation.h"
 #include "line_loop.h"
@@ -20,13 +21,28 @@ namespace scribora::bench {
 namespace {
 
 // `translate_lines` on all of `text` at once, copied into a buffer with the room it
-// asks for in each iteration, as the batch run hands it a block of lines.
+// asks for in each iteration: the whole text in one call.
 void translate_text(benchmark::State& state, const std::string& text) {
   std::vector<char> buffer(translate_lines_room(text.size()));
   for (auto _ : state) {
     std::memcpy(buffer.data(), text.data(), text.size());
     benchmark::DoNotOptimize(translate_lines(buffer.data(), text.size(), kBuiltLanguage));
     benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// `translate_lines` on `text` cut into batches as the console run and the filter cut a
+// text for it, each copied into a buffer with the room it asks for.
+void translate_in_batches(benchmark::State& state, const std::string& text) {
+  const std::vector<std::string_view> batches = batches_of(text);
+  std::vector<char> buffer(translate_lines_room(kBatchSymbols));
+  for (auto _ : state) {
+    for (const std::string_view batch : batches) {
+      std::memcpy(buffer.data(), batch.data(), batch.size());
+      benchmark::DoNotOptimize(translate_lines(buffer.data(), batch.size(), kBuiltLanguage));
+      benchmark::ClobberMemory();
+    }
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
@@ -54,6 +70,14 @@ void BM_translate_lines_distinct(benchmark::State& state) {
   if (have_distinct_prose(state)) translate_text(state, joined(distinct_prose_lines()));
 }
 BENCHMARK(BM_translate_lines_distinct)->Name("translate_lines/prose_distinct");
+
+// The same prose as the program hands it to the engine, in batches that stay in the
+// processor's caches.
+void BM_translate_lines_distinct_in_batches(benchmark::State& state) {
+  if (have_distinct_prose(state)) translate_in_batches(state, joined(distinct_prose_lines()));
+}
+BENCHMARK(BM_translate_lines_distinct_in_batches)
+    ->Name("translate_lines/prose_distinct_in_batches");
 
 void BM_translation_distinct(benchmark::State& state) {
   if (have_distinct_prose(state)) translate_each_line(state, distinct_prose_lines());
