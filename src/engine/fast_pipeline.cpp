@@ -69,9 +69,10 @@ std::vector<Step> steps_of(Language language, Build build) {
   return steps;
 }
 
-// The build the pipeline takes on this processor.
+// The build the pipeline takes on this processor, asked for once.
 Build fastest_build_here() {
-  return runs_here(Build::kAvx2) ? Build::kAvx2 : Build::kEveryProcessor;
+  static const Build build = runs_here(Build::kAvx2) ? Build::kAvx2 : Build::kEveryProcessor;
+  return build;
 }
 
 }  // namespace
@@ -79,7 +80,7 @@ Build fastest_build_here() {
 bool runs_here(Build build) {
   if (build == Build::kEveryProcessor) return true;
 #if SCRIBORA_AVX2_BUILD
-  // The processor's features may be asked for before the C library has read them.
+  // Asked for in a static constructor, the features may not have been read yet.
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
@@ -98,8 +99,7 @@ const std::vector<Step>& fast_pipeline(Language language, Build build) {
 }
 
 const std::vector<Step>& fast_pipeline(Language language) {
-  static const Build build = fastest_build_here();
-  return fast_pipeline(language, build);
+  return fast_pipeline(language, fastest_build_here());
 }
 
 std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length) {
@@ -119,9 +119,7 @@ std::size_t run_fast_pipeline(char* working, std::size_t length, Language langua
 }
 
 std::size_t run_fast_pipeline(char* working, std::size_t length, Language language) {
-  for (const Step& step : fast_pipeline(language))
-    length = step.run(working, length, language);
-  return length;
+  return run_fast_pipeline(working, length, language, fastest_build_here());
 }
 
 }  // namespace scribora::engine
