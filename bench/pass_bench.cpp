@@ -63,6 +63,24 @@ const Stages& stages() {
   return made;
 }
 
+// Runs `run` on each of `inputs` in turn, in one padded buffer with `room` for the
+// working string, and reports `input_bytes` per iteration. What lies past the
+// terminator is left from the inputs before, as the passes and steps find it after one
+// that shortens the string.
+void run_padded(benchmark::State& state, const std::vector<std::string>& inputs, std::size_t room,
+                engine::PassFunction run, std::size_t input_bytes) {
+  std::vector<char> padded(engine::kPaddingBefore + room + engine::kPadding);
+  char* const working = padded.data() + engine::kPaddingBefore;
+  for (auto _ : state) {
+    for (const std::string& input : inputs) {
+      std::memcpy(working, input.c_str(), input.size() + 1);
+      benchmark::DoNotOptimize(run(working, input.size(), kBuiltLanguage));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input_bytes));
+}
+
 // Runs `run` on each of `inputs` as `translation` runs it, on a padded line.
 void run_on_stage(benchmark::State& state, const std::vector<std::string>& inputs,
                   engine::PassFunction run) {
@@ -71,20 +89,7 @@ void run_on_stage(benchmark::State& state, const std::vector<std::string>& input
     state.SkipWithError("the pass table does not give the result of translation");
     return;
   }
-  // What lies past the terminator after a line is left from the lines before, as the
-  // passes of `translation` find it after a pass that shortens the line.
-  std::vector<char> padded(engine::kPaddingBefore + prepared.room + engine::kPadding);
-  char* const working = padded.data() + engine::kPaddingBefore;
-  const engine::PassFunction pass = run;
-  for (auto _ : state) {
-    for (const std::string& input : inputs) {
-      std::memcpy(working, input.c_str(), input.size() + 1);
-      benchmark::DoNotOptimize(pass(working, input.size(), kBuiltLanguage));
-      benchmark::ClobberMemory();
-    }
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(total_bytes(prose_lines())));
+  run_padded(state, inputs, prepared.room, run, total_bytes(prose_lines()));
 }
 
 void BM_pass(benchmark::State& state, std::size_t index) {
@@ -145,18 +150,9 @@ void BM_step(benchmark::State& state, std::size_t index) {
     state.SkipWithError("the steps do not give the result of translate_lines");
     return;
   }
-  const engine::PassFunction run = engine::fast_pipeline(kBuiltLanguage)[index].run;
-  std::vector<char> padded(engine::kPaddingBefore + 2 * prepared.longest + 1 + engine::kPadding);
-  char* const working = padded.data() + engine::kPaddingBefore;
-  for (auto _ : state) {
-    for (const std::string& input : prepared.after_steps[index]) {
-      std::memcpy(working, input.c_str(), input.size() + 1);
-      benchmark::DoNotOptimize(run(working, input.size(), kBuiltLanguage));
-      benchmark::ClobberMemory();
-    }
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(total_bytes(prepared.after_steps[0])));
+  run_padded(state, prepared.after_steps[index], 2 * prepared.longest + 1,
+             engine::fast_pipeline(kBuiltLanguage)[index].run,
+             total_bytes(prepared.after_steps[0]));
 }
 
 void register_passes() {

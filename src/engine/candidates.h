@@ -26,12 +26,16 @@ static_assert(
       return true;
     }(),
     "no word begins after a small letter or a digit");
+
+// The small letters and digits among sixteen symbols.
+inline unsigned small_letters_or_digits(Sixteen symbols) {
+  return in_range(symbols, 'a', 'z') | in_range(symbols, '0', '9');
+}
+
 struct VowelsAfterOtherThanSmallLettersAndDigits {
   static constexpr Reach kReach{1, 0};
   static unsigned marks(const char* at) {
-    const Sixteen before = load(at - 1);
-    return members_of<kVowels>(load(at)) & ~in_range(before, 'a', 'z') &
-           ~in_range(before, '0', '9');
+    return members_of<kVowels>(load(at)) & ~small_letters_or_digits(load(at - 1));
   }
 };
 

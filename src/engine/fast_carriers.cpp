@@ -106,11 +106,9 @@ struct VowelsTakingACarrier {
     const Sixteen before = load(at - 1);
     const unsigned vowels = members_of<kVowels>(load(at));
     const unsigned vowels_before = after_vowels(at, vowels);
-    const unsigned letters_or_digits_before =
-        in_range(before, 'a', 'z') | in_range(before, '0', '9');
     const unsigned context_before =
         vowels_before | members_of<kCarrierContextAmongLettersAndDigits>(before);
-    return vowels & ~(letters_or_digits_before & ~context_before);
+    return vowels & ~(small_letters_or_digits(before) & ~context_before);
   }
 };
 
