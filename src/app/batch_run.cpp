@@ -1,9 +1,11 @@
 #include "app/batch_run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "app/console.h"
 #include "app/files.h"
@@ -17,7 +19,7 @@ namespace {
 // per-line limit at its first piece.
 constexpr std::size_t kLongestPiece = 999999;
 // Most characters a line may have before translation, its line feed included.
-constexpr std::int32_t kPerLineLimit = 10000;
+constexpr std::size_t kPerLineLimit = 10000;
 // Most characters the output text may hold.
 constexpr std::int32_t kOutputCapacity = 1000000;
 constexpr double kTicksPerSecond = 1000.0;
@@ -57,6 +59,52 @@ void report_limit_stop(std::FILE* console, const std::string& warning, std::int3
   std::fprintf(console, "Translated till line %d:\n\n", line_number - 1);
 }
 
+// Where the first line of `symbols` longer than the per-line limit starts, or npos.
+// Each search looks back from the end of the longest line allowed, so that the short
+// lines of a text are stepped over many at a time.
+std::size_t first_long_line(std::string_view symbols) {
+  std::size_t start = 0;
+  while (symbols.size() - start > kPerLineLimit) {
+    const std::size_t last_line_feed = symbols.rfind('\n', start + kPerLineLimit - 1);
+    if (last_line_feed == std::string_view::npos || last_line_feed < start) return start;
+    start = last_line_feed + 1;
+  }
+  return std::string_view::npos;
+}
+
+// The length of the line of `symbols` that starts at `start`, its line feed included.
+std::int32_t line_length(std::string_view symbols, std::size_t start) {
+  const std::size_t line_feed = symbols.find('\n', start);
+  const std::size_t end = line_feed == std::string_view::npos ? symbols.size() : line_feed + 1;
+  return static_cast<std::int32_t>(end - start);
+}
+
+// The lines of `symbols`: a line feed ends each but perhaps the last, and a line that
+// a zero byte ended may have no symbol left.
+std::size_t line_count(std::string_view symbols) {
+  // Blocks of a fixed size, which the compiler compares many symbols at a time.
+  constexpr std::size_t kBlock = 64;
+  std::size_t line_feeds = 0;
+  std::size_t at = 0;
+  for (; symbols.size() - at >= kBlock; at += kBlock) {
+    unsigned char in_block = 0;
+    for (std::size_t i = 0; i < kBlock; ++i)
+      in_block += symbols[at + i] == '\n';
+    line_feeds += in_block;
+  }
+  for (; at < symbols.size(); ++at)
+    line_feeds += symbols[at] == '\n';
+  return line_feeds + (symbols.ends_with('\n') ? 0 : 1);
+}
+
+// The first `count` symbols of `text`, with their kept characters.
+SymbolText first_symbols(const SymbolText& text, std::size_t count) {
+  const std::string_view symbols = text.symbols.substr(0, count);
+  const auto kept =
+      static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), kKeptSymbol));
+  return SymbolText{symbols, text.kept.substr(0, kept)};
+}
+
 // The reading of the text: the line loop, its counters and the output text.
 class Reading {
  public:
@@ -68,26 +116,19 @@ class Reading {
 
   // Transcribes the lines of `input` until its end or a limit stop. False on a read failure.
   bool read(TextInput& input) {
-    while (const std::optional<SymbolText> line = input.next_line(kLongestPiece)) {
-      const auto length = static_cast<std::int32_t>(line->symbols.size());
-      if (length > kPerLineLimit) {
-        if (transcribe_batch()) stop_before_translation(length);
-        return true;
+    while (const std::optional<SymbolText> lines = input.next_lines(lines_taken(), kLongestPiece)) {
+      const std::size_t long_line = first_long_line(lines->symbols);
+      if (long_line == std::string_view::npos) {
+        if (!transcribe(*lines)) return true;
+        continue;
       }
-      // Lines are gathered while their transcription, at most twice as long, fits the
-      // output text for sure; a line alone is checked against what is left.
-      const std::size_t after = batch_.symbol_count() + line->symbols.size();
-      if (batch_.additions() > 0 && 2 * after > std::min(2 * kBatchSymbols, remaining())) {
-        if (!transcribe_batch()) return true;
+      // The lines before the long one are transcribed, and the reading stops at it.
+      if (long_line == 0 || transcribe(first_symbols(*lines, long_line))) {
+        stop_before_translation(line_length(lines->symbols, long_line));
       }
-      batch_.add(*line);
-      // A line that a zero byte ended has no line feed, and the engine would take the
-      // next line for more of it: it is transcribed at once, as the last of its batch.
-      if (!line->symbols.ends_with('\n') && !transcribe_batch()) return true;
+      return true;
     }
-    if (input.failed()) return false;
-    transcribe_batch();
-    return true;
+    return !input.failed();
   }
 
   std::int32_t input_characters() const { return input_characters_; }
@@ -98,13 +139,18 @@ class Reading {
 
  private:
   std::size_t remaining() const { return kOutputCapacity - output_.size(); }
+  // The symbols of whole lines taken at once: what the engine is handed at a time, while
+  // their transcription, at most twice as long, fits the output text for sure. A line
+  // that does not fit comes alone and is checked against what is left.
+  std::size_t lines_taken() const {
+    return std::max<std::size_t>(1, std::min(kBatchSymbols, remaining() / 2));
+  }
 
-  // Transcribes the lines gathered and appends them to the output text; false when
-  // the capacity stopped the reading at the one line of the batch.
-  bool transcribe_batch() {
-    if (batch_.additions() == 0) return true;
-    const std::size_t lines = batch_.additions();
-    input_characters_ += static_cast<std::int32_t>(batch_.symbol_count());
+  // Transcribes `lines` and appends them to the output text; false when the capacity
+  // stopped the reading at the one line they are.
+  bool transcribe(const SymbolText& lines) {
+    input_characters_ += static_cast<std::int32_t>(lines.symbols.size());
+    batch_.add(lines);
     const SymbolText transcribed = batch_.transcribe();
     if (transcribed.symbols.size() > remaining()) {
       stop_after_translation(static_cast<std::int32_t>(transcribed.symbols.size()));
@@ -112,7 +158,7 @@ class Reading {
     }
     output_.append(transcribed.symbols);
     output_kept_.append(transcribed.kept);
-    line_number_ += static_cast<std::int32_t>(lines);
+    line_number_ += static_cast<std::int32_t>(line_count(lines.symbols));
     return true;
   }
 
@@ -122,7 +168,7 @@ class Reading {
                       format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
                              "Maximum amount of characters allowed for one line: 10'000 (before "
                              "translation)\n\n\n",
-                             length - kPerLineLimit, line_number_),
+                             length - static_cast<std::int32_t>(kPerLineLimit), line_number_),
                       line_number_);
   }
 

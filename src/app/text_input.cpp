@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace scribora {
 namespace {
@@ -143,7 +142,7 @@ std::optional<SymbolText> TextInput::next_line(std::size_t longest) {
   return hand_out(taken, length, dropped_from);
 }
 
-std::optional<SymbolText> TextInput::next_lines(std::size_t most) {
+std::optional<SymbolText> TextInput::next_lines(std::size_t most, std::size_t longest) {
   if (whole_line_end(most) == 0) return std::nullopt;
   const std::size_t available = symbols_.size() - symbols_from_;
   char* const lines = symbols_.data() + symbols_from_;
@@ -152,14 +151,14 @@ std::optional<SymbolText> TextInput::next_lines(std::size_t most) {
   if (!at_end_ || taken < available) {
     const std::size_t last_line_feed = std::string_view(lines, taken).rfind('\n');
     if (last_line_feed == std::string_view::npos) {
-      return next_line(std::numeric_limits<std::size_t>::max());
+      return next_line(longest);
     }
     taken = last_line_feed + 1;
   }
   // A zero byte ends its line before the line feed, which the lines around it must
   // keep: such lines go out one at a time.
   if (std::memchr(lines, '\0', taken) != nullptr) {
-    return next_line(std::numeric_limits<std::size_t>::max());
+    return next_line(longest);
   }
   // Each carriage return before a line feed is dropped, and the symbols after it move up.
   std::size_t length = taken;

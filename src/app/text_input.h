@@ -3,6 +3,7 @@
 #define SCRIBORA_APP_TEXT_INPUT_H_
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +41,11 @@ class TextInput {
   // failure, which failed() then tells.
   std::optional<SymbolText> next_line(std::size_t longest);
 
-  // The next whole lines, as many as `most` symbols hold but at least one of any
-  // length, each as next_line() gives it, one after the other; valid until the next call.
-  std::optional<SymbolText> next_lines(std::size_t most);
+  // The next whole lines, as many as `most` symbols hold but at least one, each as
+  // next_line(longest) gives it, one after the other; valid until the next call. A line
+  // that `most` symbols cannot hold comes alone, in pieces of `longest` if it is longer.
+  std::optional<SymbolText> next_lines(
+      std::size_t most, std::size_t longest = std::numeric_limits<std::size_t>::max());
 
   bool failed() const { return failed_; }
 

@@ -18,7 +18,6 @@ void LineBatch::add(const SymbolText& lines) {
   std::memcpy(symbols() + length_, lines.symbols.data(), lines.symbols.size());
   length_ += lines.symbols.size();
   kept_.append(lines.kept);
-  ++additions_;
 }
 
 SymbolText LineBatch::transcribe() {
@@ -28,7 +27,7 @@ SymbolText LineBatch::transcribe() {
   // The engine moves no kept symbol past another, so they keep their characters' order.
   transcribed_kept_.swap(kept_);
   kept_.clear();
-  length_ = additions_ = 0;
+  length_ = 0;
   return SymbolText{std::string_view(symbols(), transcribed), transcribed_kept_};
 }
 

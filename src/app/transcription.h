@@ -31,10 +31,6 @@ class LineBatch {
   // Adds whole lines, each ending in a line feed but perhaps the last, which then has
   // to be the last of the batch.
   void add(const SymbolText& lines);
-  std::size_t symbol_count() const { return length_; }
-  // How often add() was called since the last transcription: the lines, for a caller
-  // that adds them one at a time.
-  std::size_t additions() const { return additions_; }
 
   // Transcribes the lines gathered and empties the batch; the result is valid until
   // the next call of add().
@@ -46,7 +42,6 @@ class LineBatch {
   Language language_;
   std::vector<char> buffer_;
   std::size_t length_ = 0;
-  std::size_t additions_ = 0;
   std::u32string kept_;
   std::u32string transcribed_kept_;
 };

@@ -173,6 +173,12 @@ TEST(Limits, PerLine) {
       // The line read delivers 999,999 bytes of it at most.
       {"line longer than the line read", std::string("\n") + dots(1000000) + "\n..\n", "\n", 1,
        Stop{false, 2, 989999, 0}},
+      {"a line of 10,000 characters, then one of 10,001", full_line + long_line + "..\n", full_line,
+       10000, Stop{false, 2, 1, 0}},
+      {"10,000 characters and the line feed after 40,000 short lines",
+       dot_lines(40000, 2) + long_line, dot_lines(40000, 2), 120000, Stop{false, 40001, 1, 0}},
+      {"a line that a zero byte left empty counts", std::string("\0.\n", 3) + long_line, "", 0,
+       Stop{false, 2, 1, 0}},
   });
 }
 
@@ -187,6 +193,9 @@ TEST(Limits, OutputCapacity) {
        Stop{true, 101, 2, 0}},
       {"a line longer than the room left", nearly_filled + dot_lines(2, 9999), nearly_filled,
        1005001, Stop{true, 101, 5001, 4999}},
+      {"short lines up to one character before the end",
+       dot_lines(99, 9999) + dot_lines(3333, 2) + ".\n", dot_lines(99, 9999) + dot_lines(3333, 2),
+       1000001, Stop{true, 3433, 1, 1}},
   });
 }
 
