@@ -1,7 +1,7 @@
 // Times whole programs side by side: each command runs in turn, round after round,
 // in the same folder, with standard input from /dev/null and standard output into a
-// file of its own there, and the median wall time of each is reported with its ratio
-// to the second command's.
+// file of its own there, each after the folder's file system was synced, and the
+// median wall time of each is reported with its ratio to the second command's.
 //
 //   scribora_side_by_side ROUNDS FOLDER -- PROGRAM ARGS... -- PROGRAM ARGS... [-- ...]
 #include <fcntl.h>
@@ -31,6 +31,11 @@ double now() {
 // Runs `command` once in `folder`; false when it cannot be started or fails.
 bool run_once(Command& command, const std::string& folder, std::size_t index) {
   const std::string output = folder + "/stdout-" + std::to_string(index) + ".txt";
+  // What the commands before left to be written goes to the disk before the clock
+  // starts, so that a command that syncs its output does not wait for theirs as well.
+  const int folder_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder_descriptor < 0 || syncfs(folder_descriptor) != 0) return false;
+  close(folder_descriptor);
   const double start = now();
   const pid_t child = fork();
   if (child < 0) return false;
