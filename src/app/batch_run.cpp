@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -105,17 +106,20 @@ SymbolText first_symbols(const SymbolText& text, std::size_t count) {
   return SymbolText{symbols, text.kept.substr(0, kept)};
 }
 
-// The reading of the text: the line loop, its counters and the output text.
+// The reading of the text: the line loop, its counters and the output, written as it
+// is transcribed.
 class Reading {
  public:
   Reading(std::FILE* console, Language language) : console_(console), batch_(language) {
-    // The buffers of the run are taken up front.
-    output_.reserve(kOutputCapacity + 1);
+    // The buffer of the run is taken up front.
     batch_.reserve(kBatchSymbols);
   }
 
-  // Transcribes the lines of `input` until its end or a limit stop. False on a read failure.
-  bool read(TextInput& input) {
+  // Transcribes the lines of `input` into `output` until its end or a limit stop. False
+  // on a read failure. `output` is null when the output file could not be opened: the
+  // text is still read for the report, and nothing is written.
+  bool read(TextInput& input, TextOutput* output) {
+    output_ = output;
     while (const std::optional<SymbolText> lines = input.next_lines(lines_taken(), kLongestPiece)) {
       const std::size_t long_line = first_long_line(lines->symbols);
       if (long_line == std::string_view::npos) {
@@ -132,13 +136,14 @@ class Reading {
   }
 
   std::int32_t input_characters() const { return input_characters_; }
-  std::int32_t output_length() const { return static_cast<std::int32_t>(output_.size()); }
+  std::int32_t output_length() const { return static_cast<std::int32_t>(output_length_); }
   bool limit_stop() const { return limit_stop_; }
   std::int64_t end_reading() const { return end_reading_; }
-  SymbolText output() const { return SymbolText{output_, output_kept_}; }
+  // Whether the output holds the whole transcription so far: no open or write failed.
+  bool written() const { return output_ != nullptr; }
 
  private:
-  std::size_t remaining() const { return kOutputCapacity - output_.size(); }
+  std::size_t remaining() const { return kOutputCapacity - output_length_; }
   // The symbols of whole lines taken at once: what the engine is handed at a time, while
   // their transcription, at most twice as long, fits the output text for sure. A line
   // that does not fit comes alone and is checked against what is left.
@@ -146,8 +151,8 @@ class Reading {
     return std::max<std::size_t>(1, std::min(kBatchSymbols, remaining() / 2));
   }
 
-  // Transcribes `lines` and appends them to the output text; false when the capacity
-  // stopped the reading at the one line they are.
+  // Transcribes `lines` and writes them out; false when the capacity stopped the reading
+  // at the one line they are.
   bool transcribe(const SymbolText& lines) {
     input_characters_ += static_cast<std::int32_t>(lines.symbols.size());
     batch_.add(lines);
@@ -156,8 +161,9 @@ class Reading {
       stop_after_translation(static_cast<std::int32_t>(transcribed.symbols.size()));
       return false;
     }
-    output_.append(transcribed.symbols);
-    output_kept_.append(transcribed.kept);
+    output_length_ += transcribed.symbols.size();
+    // After a failed write the reading goes on, so that the report still tells what was read.
+    if (output_ != nullptr && !output_->write(transcribed)) output_ = nullptr;
     line_number_ += static_cast<std::int32_t>(line_count(lines.symbols));
     return true;
   }
@@ -191,8 +197,8 @@ class Reading {
 
   std::FILE* console_;
   LineBatch batch_;
-  std::string output_;
-  std::u32string output_kept_;
+  TextOutput* output_ = nullptr;
+  std::size_t output_length_ = 0;
   std::int32_t line_number_ = 1;
   std::int32_t input_characters_ = 0;
   bool limit_stop_ = false;
@@ -208,9 +214,12 @@ int fail(std::FILE* console, const std::string& message) {
 // The run from the opening of the input on.
 int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings& settings,
                      std::int64_t start_reading) {
+  // The output goes to a temporary file, which replaces output.txt only at the commit,
+  // once the whole text is read and written; a failure before that leaves output.txt alone.
+  files::OutputFile output_file;
+  std::optional<TextOutput> output;
   Reading reading(console, settings.language);
   Encoding encoding;
-  bool byte_order_mark;
   {
     files::InputFile input_file;
     if (!input_file.open(files.input)) {
@@ -220,19 +229,22 @@ int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings
     }
     TextInput input(input_file, settings.encoding);
     // A read error must not pass for the end of the file: the text would be cut short.
-    if (!input.start() || !reading.read(input)) {
+    if (!input.start()) return fail(console, format("Could not read \"%s\"\n\n", files.input));
+    encoding = input.encoding();
+    if (output_file.open(files.output)) {
+      output.emplace(output_file, encoding, input.has_byte_order_mark());
+    }
+    if (!reading.read(input, output ? &*output : nullptr)) {
+      output_file.abandon();
       return fail(console, format("Could not read \"%s\"\n\n", files.input));
     }
-    encoding = input.encoding();
-    byte_order_mark = input.has_byte_order_mark();
   }
   std::fprintf(console, "Translating %d character(s) from %s was successful.\n",
                reading.input_characters(), named(files.input, encoding).c_str());
 
-  files::OutputFile output_file;
-  if (!output_file.open(files.output) ||
-      !TextOutput(output_file, encoding, byte_order_mark).write(reading.output()) ||
-      !output_file.commit()) {
+  // The end is written even with no line at all, so that an empty text still gets its
+  // byte order mark.
+  if (!reading.written() || !output->write(SymbolText{}) || !output_file.commit()) {
     return fail(console, format("Could not write \"%s\"\n\n", files.output));
   }
   std::fprintf(console, "Writing %d character(s) to %s was successful.\n\n",
@@ -262,7 +274,7 @@ int run_batch(const BatchFiles& files, std::FILE* console, const Settings& setti
   try {
     return transcribe_files(files, console, settings, start_reading);
   } catch (const std::bad_alloc&) {
-    // Nothing was written: the output is replaced only once the whole text is in.
+    // output.txt is as it was: the temporary file is dropped with the output of the run.
     return fail(console, format("Not enough memory to translate \"%s\"\n\n", files.input));
   }
 }
