@@ -1,5 +1,6 @@
 // The whole batch run, in process, on a 1,000,000-byte input of prose: reading,
-// the engine, the output text and writing it, with the console on /dev/null.
+// the engine and the writing of the output as it is transcribed, with the console on
+// /dev/null.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -18,7 +18,7 @@ struct BatchFiles {
 // The files of a run: both in the working directory.
 inline constexpr BatchFiles kBatchFiles{"input.txt", "output.txt"};
 
-// Transcribes `files.input` line by line into `files.output`, reporting on `console`,
+// Transcribes `files.input` into `files.output`, reporting on `console`,
 // and returns the exit status: 0 when the output was written, also after a limit
 // stopped the reading; 1 when a file could not be opened, read or written, or memory
 // ran out. The output is replaced whole or not at all.

@@ -1,4 +1,4 @@
-// A text read line by line as symbols, whatever its encoding.
+// A text read as lines of symbols, whatever its encoding.
 #ifndef SCRIBORA_APP_TEXT_INPUT_H_
 #define SCRIBORA_APP_TEXT_INPUT_H_
 
@@ -21,10 +21,10 @@ struct SymbolText {
 };
 
 // Reads a text from a file in large blocks, decides its encoding once from its start,
-// and hands it out line by line as symbols. A carriage return before a line feed is
-// part of the line end, which is one line feed; a zero byte ends its line, and what
-// follows it up to the line feed is dropped; on Windows the character Ctrl-Z ends the
-// text, as the system's text mode has it.
+// and hands it out as lines of symbols, one or many at a time. A carriage return
+// before a line feed is part of the line end, which is one line feed; a zero byte ends
+// its line, and what follows it up to the line feed is dropped; on Windows the
+// character Ctrl-Z ends the text, as the system's text mode has it.
 class TextInput {
  public:
   // `forced` is the encoding to read the text in, or none to decide it from its start.
