@@ -6,8 +6,10 @@
 namespace scribora {
 namespace {
 
-// Large blocks keep the system calls few; a line may still span any number of them.
-constexpr std::size_t kBlockSize = 256 * 1024;
+// Blocks of 64 KiB keep the system calls few and the buffers small enough to stay in
+// the processor's caches and in the heap's reused memory: with blocks of 256 KiB the
+// whole program took a tenth longer on prose. A line may still span any number of them.
+constexpr std::size_t kBlockSize = 64 * 1024;
 
 #ifdef _WIN32
 constexpr bool kCtrlZEndsTheText = true;
