@@ -162,6 +162,31 @@ TEST(FastPipeline, RunsAboveAsciiOfEveryLengthGiveWhatThePassesGive) {
   }
 }
 
+// Runs of vowels, in which every vowel after the first takes the inner carrier, so that
+// the carriers of whole blocks of 64 symbols are written at once, around each symbol
+// that decides a carrier of its own (after a space or a full stop the initial carrier;
+// after 'f', the and-sign, an umlaut or the doubling mark of 'f' the inner one; after a
+// consonant or the ch sign none) at every place across the end of a block, where the
+// first vowels of a block look back into the one before.
+TEST(FastPipeline, BlocksOfCarriersGiveWhatThePassesGive) {
+  const char* const kContexts[] = {" ", ".", "f", "ff", "und", "\xE4", "\xFC", "s", "ch", "A"};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const char* context : kContexts) {
+        for (std::size_t before = 56; before <= 72; ++before) {
+          for (const std::string& line :
+               {std::string(before, 'a') + context + std::string(150, 'a'),
+                std::string(before, 'e') + context + std::string(150, 'o') + "\n"}) {
+            EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, 'a', language, build),
+                                   stepwise(line, language)))
+                << language_name(language) << ", " << build_name(build);
+          }
+        }
+      }
+    }
+  }
+}
+
 // All the lines at once, with the room `translate_lines` asks for and no more.
 TEST(FastPipeline, TranslateLinesGivesWhatThePassesGiveLineByLine) {
   for (const Language language : kBothLanguages) {

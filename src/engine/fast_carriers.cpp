@@ -7,6 +7,7 @@
 #include "engine/carrier_rules.h"
 #include "engine/fast_steps.h"
 #include "engine/language.h"
+#include "engine/padded_line.h"
 #include "engine/positions.h"
 #include "engine/symbols.h"
 #include "engine/working_string.h"
@@ -97,6 +98,25 @@ static_assert(
     }(),
     "the context among the small letters and digits is the vowels and these");
 
+// The symbols after which no word begins besides the small letters and digits.
+constexpr SymbolSet kWordStartBesideLettersAndDigits{
+    "AEIOUSCHBNMYGQZ"
+    "\xE9\xE0\xE4\xF6\xFC"
+    "%+&$"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        const bool letter_or_digit =
+            (symbol >= 'a' && symbol <= 'z') || (symbol >= '0' && symbol <= '9');
+        if (kWordStart.contains(symbol) !=
+            (letter_or_digit || kWordStartBesideLettersAndDigits.contains(symbol)))
+          return false;
+      }
+      return true;
+    }(),
+    "the small letters, the digits and these make up the symbols after which no word begins");
+
 // The vowels after a symbol other than a small letter or digit (after which no word
 // begins, as engine/candidates.h checks), or after a vowel or a symbol of the context
 // among them.
@@ -109,6 +129,37 @@ struct VowelsTakingACarrier {
     const unsigned context_before =
         vowels_before | members_of<kCarrierContextAmongLettersAndDigits>(before);
     return vowels & ~(small_letters_or_digits(before) & ~context_before);
+  }
+
+  // A run of vowels, as in a line of 'a', marks every position: there the carriers of a
+  // whole block are found for sixteen symbols at a time, by the same sets as
+  // `either_carrier` looks up, and written with no branch.
+  static char* write_block(const char* from, char* to) {
+    static_assert(2 <= kPaddingBefore, "two symbols before the block are read");
+    PositionMask initial = 0;
+    PositionMask inner = 0;
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+      const char* const at = from + sixteen;
+      const Sixteen before = load(at - 1);
+      const unsigned vowels = members_of<kVowels>(load(at));
+      const unsigned word_start =
+          small_letters_or_digits(before) | members_of<kWordStartBesideLettersAndDigits>(before);
+      const unsigned through_mark =
+          members_of<kGenericMarks>(before) & members_of<kCarrierThroughMark>(load(at - 2));
+      initial |= PositionMask{vowels & ~word_start} << sixteen;
+      inner |= PositionMask{vowels & (members_of<kInnerCarrierBefore>(before) | through_mark)}
+               << sixteen;
+    }
+    // No symbol calls for both carriers, so at most one of the two is set.
+    for (std::size_t i = 0; i < kBlockSize; ++i) {
+      const auto takes_initial = static_cast<unsigned>(initial >> i) & 1u;
+      const auto takes_inner = static_cast<unsigned>(inner >> i) & 1u;
+      *to = static_cast<char>(((0u - takes_initial) & static_cast<unsigned>(kInitialCarrier)) |
+                              ((0u - takes_inner) & static_cast<unsigned>(kInnerCarrier)));
+      to += takes_initial | takes_inner;
+      *to++ = from[i];
+    }
+    return to;
   }
 };
 

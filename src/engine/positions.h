@@ -281,9 +281,12 @@ struct Reach {
 // deals with more than its own position returns the first position it has not dealt with, and
 // the marks before it are passed over; one that returns nothing deals with its own position
 // alone. The marks of a block of 64 positions are taken when the visits reach it, so they see
-// what the visits before it wrote.
-template <Reach reach, class Marks, class Visit>
-void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit) {
+// what the visits before it wrote. Where `whole_block` is given, a whole block of which
+// about two positions in three or more are marked is dealt with by `whole_block(block)`
+// instead, which returns the first position it has not dealt with.
+template <Reach reach, class Marks, class Visit, class WholeBlock = std::nullptr_t>
+void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit,
+                        WholeBlock whole_block = nullptr) {
   static_assert(reach.behind <= kPaddingBefore && kBlockSize + reach.ahead <= kPadding);
   std::size_t next = 0;
   for (std::size_t block = 0; block < length; block += kBlockSize) {
@@ -291,6 +294,15 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
     for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16)
       mask |= PositionMask{marks(symbols + block + sixteen)} << sixteen;
     if constexpr (kEveryPosition) mask = ~PositionMask{0};
+    if constexpr (!std::is_null_pointer_v<WholeBlock>) {
+      // No two unmarked positions less than three apart: two in three or more are marked.
+      const PositionMask unmarked = ~mask;
+      if ((unmarked & (unmarked >> 1 | unmarked >> 2) & ~PositionMask{0} >> 2) == 0 &&
+          next <= block && length - block >= kBlockSize) {
+        next = whole_block(block);
+        continue;
+      }
+    }
     // The positions from the end on are dropped: only the last block reaches it.
     if (length - block < kBlockSize) mask &= ~PositionMask{0} >> (kBlockSize - (length - block));
     for (; mask != 0; mask &= mask - 1) {

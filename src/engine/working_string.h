@@ -113,7 +113,10 @@ class Scratch {
 // symbols an edit removes (or after p when it removes none), so no removed symbol is
 // ever looked at again. Every edit writes at most two symbols for each symbol it
 // consumes, so the result is at most twice as long; the working string is held by a
-// `PaddedLine`, which has that room.
+// `PaddedLine`, which has that room. Candidates that give `write_block(from, to)` write
+// there, at `to`, what the edits make of the whole block of `kBlockSize` positions at
+// `from`, and return the end of what they wrote; `rebuild` calls it for a block of
+// which about two positions in three or more are marked.
 template <auto edit_at, class Candidates>
 std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
@@ -130,18 +133,31 @@ std::size_t rebuild(char* working, std::size_t length) {
   std::size_t written = 0;
   std::size_t kept_from = 0;
 
-  for_each_candidate<Candidates::kReach>(
-      symbols, length, Candidates::marks, [&](std::size_t position) {
-        const Edit edit = edit_at(symbols, length, position);
-        copy_symbols<kRunCopy>(scratch + written, symbols + kept_from, position - kept_from);
-        written += position - kept_from;
-        scratch[written] = edit.inserted[0];
-        scratch[written + 1] = edit.inserted[1];
-        written += edit.inserted_count;
-        // With nothing removed, the symbol at the position starts the next run.
-        kept_from = position + edit.removed;
-        return kept_from + (edit.removed == 0);
-      });
+  const auto visit = [&](std::size_t position) {
+    const Edit edit = edit_at(symbols, length, position);
+    copy_symbols<kRunCopy>(scratch + written, symbols + kept_from, position - kept_from);
+    written += position - kept_from;
+    scratch[written] = edit.inserted[0];
+    scratch[written + 1] = edit.inserted[1];
+    written += edit.inserted_count;
+    // With nothing removed, the symbol at the position starts the next run.
+    kept_from = position + edit.removed;
+    return kept_from + (edit.removed == 0);
+  };
+  if constexpr (requires { Candidates::write_block; }) {
+    // A block where most positions change is written whole, with no visit for each.
+    const auto whole_block = [&](std::size_t block) {
+      copy_symbols<kRunCopy>(scratch + written, symbols + kept_from, block - kept_from);
+      written += block - kept_from;
+      written = static_cast<std::size_t>(
+          Candidates::write_block(symbols + block, scratch + written) - scratch);
+      kept_from = block + kBlockSize;
+      return kept_from;
+    };
+    for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block);
+  } else {
+    for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit);
+  }
   // No visit wrote anything (none came, or only one that kept the first symbol).
   if (written == 0 && kept_from == 0) return length;
 
