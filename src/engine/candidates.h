@@ -12,25 +12,34 @@
 
 namespace scribora::engine {
 
-// Every small letter and every digit (the digits stand for marks and the ch sign) is
-// a symbol after which no word begins, so only a vowel after some other symbol can
-// take the initial carrier.
-static_assert(
-    [] {
-      for (char letter = 'a'; letter <= 'z'; ++letter) {
-        if (!kWordStart.contains(letter)) return false;
-      }
-      for (char digit = '0'; digit <= '9'; ++digit) {
-        if (!kWordStart.contains(digit)) return false;
-      }
-      return true;
-    }(),
-    "no word begins after a small letter or a digit");
+// Whether `symbol` is a small letter or a digit.
+constexpr bool is_small_letter_or_digit(char symbol) {
+  return (symbol >= 'a' && symbol <= 'z') || (symbol >= '0' && symbol <= '9');
+}
 
 // The small letters and digits among sixteen symbols.
 inline unsigned small_letters_or_digits(Sixteen symbols) {
   return in_range(symbols, 'a', 'z') | in_range(symbols, '0', '9');
 }
+
+// The symbols after which no word begins are every small letter and every digit (the
+// digits stand for marks and the ch sign) and these, so only a vowel after some other
+// symbol can take the initial carrier.
+inline constexpr SymbolSet kWordStartBesideLettersAndDigits{
+    "AEIOUSCHBNMYGQZ"
+    "\xE9\xE0\xE4\xF6\xFC"
+    "%+&$"};
+static_assert(
+    [] {
+      for (int byte = 0; byte < 256; ++byte) {
+        const char symbol = static_cast<char>(byte);
+        if (kWordStart.contains(symbol) !=
+            (is_small_letter_or_digit(symbol) || kWordStartBesideLettersAndDigits.contains(symbol)))
+          return false;
+      }
+      return true;
+    }(),
+    "the small letters, the digits and these make up the symbols after which no word begins");
 
 struct VowelsAfterOtherThanSmallLettersAndDigits {
   static constexpr Reach kReach{1, 0};

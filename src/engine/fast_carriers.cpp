@@ -87,35 +87,14 @@ static_assert(
     [] {
       for (int byte = 0; byte < 256; ++byte) {
         const char symbol = static_cast<char>(byte);
-        const bool letter_or_digit =
-            (symbol >= 'a' && symbol <= 'z') || (symbol >= '0' && symbol <= '9');
         const bool context = kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol);
-        if (letter_or_digit && context && !kVowels.contains(symbol) &&
+        if (is_small_letter_or_digit(symbol) && context && !kVowels.contains(symbol) &&
             !kCarrierContextAmongLettersAndDigits.contains(symbol))
           return false;
       }
       return true;
     }(),
     "the context among the small letters and digits is the vowels and these");
-
-// The symbols after which no word begins besides the small letters and digits.
-constexpr SymbolSet kWordStartBesideLettersAndDigits{
-    "AEIOUSCHBNMYGQZ"
-    "\xE9\xE0\xE4\xF6\xFC"
-    "%+&$"};
-static_assert(
-    [] {
-      for (int byte = 0; byte < 256; ++byte) {
-        const char symbol = static_cast<char>(byte);
-        const bool letter_or_digit =
-            (symbol >= 'a' && symbol <= 'z') || (symbol >= '0' && symbol <= '9');
-        if (kWordStart.contains(symbol) !=
-            (letter_or_digit || kWordStartBesideLettersAndDigits.contains(symbol)))
-          return false;
-      }
-      return true;
-    }(),
-    "the small letters, the digits and these make up the symbols after which no word begins");
 
 // The vowels after a symbol other than a small letter or digit (after which no word
 // begins, as engine/candidates.h checks), or after a vowel or a symbol of the context

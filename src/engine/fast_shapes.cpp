@@ -106,12 +106,17 @@ constexpr auto kShapedForms = [] {
   return forms;
 }();
 
-constexpr auto kShaped = [] {
-  std::array<char, std::size(kShapedSymbols)> symbols{};
-  for (std::size_t i = 0; i < symbols.size(); ++i)
-    symbols[i] = kShapedSymbols[i].symbol;
-  return symbols;
+// The symbols that `field` holds in each of `rows`, in their order, as the members of a
+// set of candidates.
+template <const auto& rows, auto field>
+constexpr auto kColumn = [] {
+  std::array<char, std::size(rows)> column{};
+  for (std::size_t i = 0; i < column.size(); ++i)
+    column[i] = rows[i].*field;
+  return column;
 }();
+
+constexpr auto kShaped = kColumn<kShapedSymbols, &ShapedSymbol::symbol>;
 
 struct ShapedBeforeMarks {
   static constexpr Reach kReach{0, 0};
@@ -141,12 +146,8 @@ namespace {
 // umlaut two places on: where every letter is an umlaut, nearly every other symbol is a
 // marker, and most of them need no visit.
 
-constexpr auto kUmlautPairSeconds = [] {
-  std::array<char, std::size(kAlternativeUmlautPairs)> seconds{};
-  for (std::size_t i = 0; i < seconds.size(); ++i)
-    seconds[i] = kAlternativeUmlautPairs[i].second;
-  return seconds;
-}();
+constexpr auto kUmlautPairSeconds =
+    kColumn<kAlternativeUmlautPairs, &AlternativeUmlautPair::second>;
 
 struct UmlautMarkersBeforeAPair {
   static constexpr Reach kReach{0, 2};

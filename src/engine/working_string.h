@@ -133,10 +133,14 @@ std::size_t rebuild(char* working, std::size_t length) {
   std::size_t written = 0;
   std::size_t kept_from = 0;
 
+  // Copies the symbols kept since the last edit, up to `end`.
+  const auto keep_run = [&](std::size_t end) {
+    copy_symbols<kRunCopy>(scratch + written, symbols + kept_from, end - kept_from);
+    written += end - kept_from;
+  };
   const auto visit = [&](std::size_t position) {
     const Edit edit = edit_at(symbols, length, position);
-    copy_symbols<kRunCopy>(scratch + written, symbols + kept_from, position - kept_from);
-    written += position - kept_from;
+    keep_run(position);
     scratch[written] = edit.inserted[0];
     scratch[written + 1] = edit.inserted[1];
     written += edit.inserted_count;
@@ -144,20 +148,21 @@ std::size_t rebuild(char* working, std::size_t length) {
     kept_from = position + edit.removed;
     return kept_from + (edit.removed == 0);
   };
-  if constexpr (requires { Candidates::write_block; }) {
-    // A block where most positions change is written whole, with no visit for each.
-    const auto whole_block = [&](std::size_t block) {
-      copy_symbols<kRunCopy>(scratch + written, symbols + kept_from, block - kept_from);
-      written += block - kept_from;
-      written = static_cast<std::size_t>(
-          Candidates::write_block(symbols + block, scratch + written) - scratch);
-      kept_from = block + kBlockSize;
-      return kept_from;
-    };
-    for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block);
-  } else {
-    for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit);
-  }
+  // A block where most positions change is written whole, with no visit for each.
+  const auto whole_block = [&] {
+    if constexpr (requires { Candidates::write_block; }) {
+      return [&](std::size_t block) {
+        keep_run(block);
+        written = static_cast<std::size_t>(
+            Candidates::write_block(symbols + block, scratch + written) - scratch);
+        kept_from = block + kBlockSize;
+        return kept_from;
+      };
+    } else {
+      return nullptr;
+    }
+  }();
+  for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block);
   // No visit wrote anything (none came, or only one that kept the first symbol).
   if (written == 0 && kept_from == 0) return length;
 
