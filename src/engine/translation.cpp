@@ -66,12 +66,4 @@ std::size_t translate_lines(char* text, std::size_t length, Language language) {
   return written;
 }
 
-namespace engine {
-
-void run_alone(PassFunction pass, char* working, Language language) {
-  PaddedLine line(working);
-  line.write_back(working, pass(line.symbols(), line.length(), language));
-}
-
-}  // namespace engine
 }  // namespace scribora
