@@ -6,7 +6,7 @@
 #include "engine/fast/candidates.h"
 #include "engine/fast/fast_steps.h"
 #include "engine/fast/positions.h"
-#include "engine/fast/working_string.h"
+#include "engine/fast/rebuild.h"
 #include "engine/language.h"
 #include "engine/rules/carrier_rules.h"
 #include "engine/text/padded_line.h"

@@ -8,7 +8,7 @@
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/fast_steps.h"
 #include "engine/fast/positions.h"
-#include "engine/fast/working_string.h"
+#include "engine/fast/rebuild.h"
 #include "engine/language.h"
 #include "engine/rules/contraction_rules.h"
 #include "engine/rules/normalisation_rules.h"

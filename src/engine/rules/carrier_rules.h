@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "engine/fast/working_string.h"
+#include "engine/fast/rebuild.h"
 #include "engine/text/symbols.h"
 
 namespace scribora::engine {

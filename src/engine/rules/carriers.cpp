@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "engine/fast/candidates.h"
-#include "engine/fast/working_string.h"
+#include "engine/fast/rebuild.h"
 #include "engine/rules/carrier_rules.h"
 #include "engine/rules/passes.h"
 

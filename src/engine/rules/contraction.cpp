@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "engine/fast/positions.h"
-#include "engine/fast/working_string.h"
+#include "engine/fast/rebuild.h"
 #include "engine/language.h"
 #include "engine/rules/contraction_rules.h"
 #include "engine/rules/passes.h"

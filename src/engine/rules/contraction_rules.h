@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/fast/working_string.h"
+#include "engine/fast/rebuild.h"
 #include "engine/language.h"
 
 namespace scribora::engine {

@@ -5,7 +5,7 @@
 
 #include "engine/fast/candidates.h"
 #include "engine/fast/positions.h"
-#include "engine/fast/working_string.h"
+#include "engine/fast/rebuild.h"
 #include "engine/rules/normalisation_rules.h"
 #include "engine/rules/passes.h"
 #include "engine/text/symbols.h"

@@ -9,8 +9,8 @@
 // result as rewriting the string after each single change, because no pass can
 // make or break a match at a later position with what it inserts or removes:
 // a carrier is never a vowel, a sign is never a letter of its own group.
-#ifndef SCRIBORA_ENGINE_FAST_WORKING_STRING_H_
-#define SCRIBORA_ENGINE_FAST_WORKING_STRING_H_
+#ifndef SCRIBORA_ENGINE_FAST_REBUILD_H_
+#define SCRIBORA_ENGINE_FAST_REBUILD_H_
 
 #include <algorithm>
 #include <array>
@@ -248,4 +248,4 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
 
 }  // namespace scribora::engine
 
-#endif  // SCRIBORA_ENGINE_FAST_WORKING_STRING_H_
+#endif  // SCRIBORA_ENGINE_FAST_REBUILD_H_
