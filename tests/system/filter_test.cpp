@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "console_report.h"
 #include "engine/translation.h"
 #include "program_run.h"
@@ -89,7 +90,7 @@ TEST(Filter, GivesForEveryLineWhatTheConsoleRunGives) {
   const RunResult console_run = folder.run();
   ASSERT_TRUE(console_run.output.has_value());
   const std::string& expected = *console_run.output;
-  ASSERT_EQ(expected, engine_transcription(text, kBuiltLanguage));
+  ASSERT_EQ(expected, engine_transcription(text, kDefaultLanguage));
 
   folder.write("brief.txt", text);
   SCOPED_TRACE("file to file");
@@ -151,10 +152,10 @@ TEST(Filter, NoLimitOnLinesOrOutput) {
     SCOPED_TRACE(text.size());
     ProgramFolder folder;
     folder.write("big.txt", text);
-    const std::string expected = engine_transcription(text, kBuiltLanguage);
+    const std::string expected = engine_transcription(text, kDefaultLanguage);
     expect_filtered(folder.run(with_arguments({"big.txt"})), expected);
   }
-  EXPECT_GT(engine_transcription(large, kBuiltLanguage).size(), 1000000u);
+  EXPECT_GT(engine_transcription(large, kDefaultLanguage).size(), 1000000u);
 }
 
 // The encoding of a stream is decided from its start and the output follows it, each
@@ -166,7 +167,7 @@ TEST(Filter, WritesInTheEncodingOfItsInput) {
   std::string expected = engine_transcription(
       "Gr\xFC\xDF"
       "e aus M\xFCnchen\nSchiffe und Boote\n",
-      kBuiltLanguage);
+      kDefaultLanguage);
   expected.insert(expected.find('\n'), "\r");
   for (const TextEncoding* encoding :
        {&kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE, &kUtf16LEWithoutMark, &kUtf16BEWithoutMark}) {
@@ -204,7 +205,7 @@ TEST(Filter, TheEncodingIsDecidedPastAnAsciiHead) {
     piped.input = Input::kPipe;
     piped.piped_input = row.head + utf8_of(text);
     const std::string read_as = row.utf8 ? text : utf8_of(text);
-    std::string expected = engine_transcription(row.head + read_as, kBuiltLanguage);
+    std::string expected = engine_transcription(row.head + read_as, kDefaultLanguage);
     if (row.utf8) expected = utf8_of(expected);
     expect_filtered(ProgramFolder().run(piped), expected);
   }
@@ -217,7 +218,7 @@ TEST(Filter, TheEncodingIsDecidedPastAnAsciiHead) {
 TEST(Filter, LanguageOption) {
   const std::string text = generated_text(7, 400);
   const Language other =
-      kBuiltLanguage == Language::kGerman ? Language::kEnglish : Language::kGerman;
+      kDefaultLanguage == Language::kGerman ? Language::kEnglish : Language::kGerman;
   ASSERT_NE(engine_transcription(text, Language::kGerman),
             engine_transcription(text, Language::kEnglish));
   ProgramFolder folder;
@@ -229,7 +230,7 @@ TEST(Filter, LanguageOption) {
       {{"-l", "german", "in.txt"}, Language::kGerman},
       {{"-lenglish", "in.txt"}, Language::kEnglish},
       {{"in.txt", "-l", "english"}, Language::kEnglish},
-      {{"in.txt"}, kBuiltLanguage},
+      {{"in.txt"}, kDefaultLanguage},
       {{"-l", language_name(other), "in.txt"}, other},
   };
   for (const auto& [arguments, language] : rows) {
@@ -242,7 +243,7 @@ TEST(Filter, EncodingOption) {
   const std::string text =
       "Gr\xFC\xDF"
       "e\nund\n";
-  const std::string expected = engine_transcription(text, kBuiltLanguage);
+  const std::string expected = engine_transcription(text, kDefaultLanguage);
   struct EncodingRow {
     std::vector<std::string> arguments;
     std::string input;
@@ -261,9 +262,9 @@ TEST(Filter, EncodingOption) {
       // Any label of an encoding, in any case, with spaces around it.
       {{"--encoding= UTF8 ", "in.txt"}, utf8, utf8_of(expected)},
       {{"-e", "Unicode", "in.txt"}, utf16, converted(expected, "CP1252", "UTF-16LE")},
-      {{"-e", "latin1", "in.txt"}, utf8, engine_transcription(utf8, kBuiltLanguage)},
+      {{"-e", "latin1", "in.txt"}, utf8, engine_transcription(utf8, kDefaultLanguage)},
       // Read as Windows-1252, UTF-8 is two letters for each umlaut, and stays so.
-      {{"--encoding=windows-1252", "in.txt"}, utf8, engine_transcription(utf8, kBuiltLanguage)},
+      {{"--encoding=windows-1252", "in.txt"}, utf8, engine_transcription(utf8, kDefaultLanguage)},
       // A forced encoding still takes its byte order mark as one.
       {{"-e", "utf-8", "in.txt"}, "\xEF\xBB\xBF" + utf8, "\xEF\xBB\xBF" + utf8_of(expected)},
   };
@@ -294,7 +295,7 @@ TEST(Filter, OperandsAfterTheEndOfOptions) {
   ProgramFolder folder;
   folder.write("-l", "und\n");
   expect_filtered(folder.run(with_arguments({"--", "-l"})),
-                  engine_transcription("und\n", kBuiltLanguage));
+                  engine_transcription("und\n", kDefaultLanguage));
 }
 
 // ---------------------------------------------------------------------------
