@@ -26,15 +26,15 @@
 
 #include "batches.h"
 #include "corpus.h"
-#include "engine/carrier_rules.h"
-#include "engine/consonant_rules.h"
-#include "engine/contraction_rules.h"
-#include "engine/mark_rules.h"
-#include "engine/normalisation_rules.h"
-#include "engine/symbols.h"
+#include "engine/rules/carrier_rules.h"
+#include "engine/rules/consonant_rules.h"
+#include "engine/rules/contraction_rules.h"
+#include "engine/rules/mark_rules.h"
+#include "engine/rules/normalisation_rules.h"
+#include "engine/rules/vowel_rules.h"
+#include "engine/rules/word_boundary_rules.h"
+#include "engine/text/symbols.h"
 #include "engine/translation.h"
-#include "engine/vowel_rules.h"
-#include "engine/word_boundary_rules.h"
 
 namespace scribora::bench {
 namespace {
