@@ -161,6 +161,16 @@ inline Sixteen with_bit_in_range(Sixteen a, char low, char high, char bit) {
           a.high | range_bits(a.high, low, high) >> shift};
 }
 
+// The symbols equal to `from` replaced by `to`.
+inline Sixteen with_replaced(Sixteen a, char from, char to) {
+  const std::uint64_t find = kOnes * static_cast<unsigned char>(from);
+  const std::uint64_t flip = kOnes * static_cast<unsigned char>(from ^ to);
+  const auto replaced = [&](std::uint64_t word) {
+    return word ^ (((zero_byte_bits(word ^ find) >> 7) * 0xFF) & flip);
+  };
+  return {replaced(a.low), replaced(a.high)};
+}
+
 }  // namespace in_words
 
 #if SCRIBORA_SIXTEEN_IN_A_REGISTER
@@ -217,6 +227,11 @@ inline Sixteen with_bit_in_range(Sixteen a, char low, char high, char bit) {
   return _mm_or_si128(a, _mm_and_si128(range_bytes(a, low, high), _mm_set1_epi8(bit)));
 }
 
+inline Sixteen with_replaced(Sixteen a, char from, char to) {
+  const __m128i found = _mm_cmpeq_epi8(a, _mm_set1_epi8(from));
+  return _mm_xor_si128(a, _mm_and_si128(found, _mm_set1_epi8(static_cast<char>(from ^ to))));
+}
+
 }  // namespace in_register
 #endif
 
@@ -241,6 +256,8 @@ using fastest::store;
 // The sixteen symbols with the bit `bit` (one bit below 0x80) set in those from `low`
 // to `high`, two ASCII bytes.
 using fastest::with_bit_in_range;
+// The sixteen symbols with each `from` among them replaced by `to`.
+using fastest::with_replaced;
 
 // The symbols that belong to `set`.
 template <const SymbolSet& set>
