@@ -1,6 +1,8 @@
 // The fused step of the two carriers.
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/candidates.h"
@@ -11,6 +13,10 @@
 #include "engine/rules/carrier_rules.h"
 #include "engine/text/padded_line.h"
 #include "engine/text/symbols.h"
+
+#if SCRIBORA_AVX2_BUILD
+#include <immintrin.h>
+#endif
 
 namespace scribora::engine {
 namespace {
@@ -96,6 +102,32 @@ static_assert(
     }(),
     "the context among the small letters and digits is the vowels and these");
 
+// Which vowels of the block of 64 symbols at `from` take the initial carrier and which
+// the inner one, found sixteen at a time by the same sets as `either_carrier` looks up.
+// No symbol calls for both carriers, so at most one of the two is set.
+struct BlockCarriers {
+  PositionMask initial;
+  PositionMask inner;
+};
+
+BlockCarriers carriers_of_block(const char* from) {
+  static_assert(2 <= kPaddingBefore, "two symbols before the block are read");
+  BlockCarriers carriers{0, 0};
+  for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+    const char* const at = from + sixteen;
+    const Sixteen before = load(at - 1);
+    const unsigned vowels = members_of<kVowels>(load(at));
+    const unsigned word_start =
+        small_letters_or_digits(before) | members_of<kWordStartBesideLettersAndDigits>(before);
+    const unsigned through_mark =
+        members_of<kGenericMarks>(before) & members_of<kCarrierThroughMark>(load(at - 2));
+    carriers.initial |= PositionMask{vowels & ~word_start} << sixteen;
+    carriers.inner |=
+        PositionMask{vowels & (members_of<kInnerCarrierBefore>(before) | through_mark)} << sixteen;
+  }
+  return carriers;
+}
+
 // The vowels after a symbol other than a small letter or digit (after which no word
 // begins, as engine/fast/candidates.h checks), or after a vowel or a symbol of the context
 // among them.
@@ -111,28 +143,12 @@ struct VowelsTakingACarrier {
   }
 
   // A run of vowels, as in a line of 'a', marks every position: there the carriers of a
-  // whole block are found for sixteen symbols at a time, by the same sets as
-  // `either_carrier` looks up, and written with no branch.
+  // whole block are found and written with no branch.
   static char* write_block(const char* from, char* to) {
-    static_assert(2 <= kPaddingBefore, "two symbols before the block are read");
-    PositionMask initial = 0;
-    PositionMask inner = 0;
-    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
-      const char* const at = from + sixteen;
-      const Sixteen before = load(at - 1);
-      const unsigned vowels = members_of<kVowels>(load(at));
-      const unsigned word_start =
-          small_letters_or_digits(before) | members_of<kWordStartBesideLettersAndDigits>(before);
-      const unsigned through_mark =
-          members_of<kGenericMarks>(before) & members_of<kCarrierThroughMark>(load(at - 2));
-      initial |= PositionMask{vowels & ~word_start} << sixteen;
-      inner |= PositionMask{vowels & (members_of<kInnerCarrierBefore>(before) | through_mark)}
-               << sixteen;
-    }
-    // No symbol calls for both carriers, so at most one of the two is set.
+    const BlockCarriers carriers = carriers_of_block(from);
     for (std::size_t i = 0; i < kBlockSize; ++i) {
-      const auto takes_initial = static_cast<unsigned>(initial >> i) & 1u;
-      const auto takes_inner = static_cast<unsigned>(inner >> i) & 1u;
+      const auto takes_initial = static_cast<unsigned>(carriers.initial >> i) & 1u;
+      const auto takes_inner = static_cast<unsigned>(carriers.inner >> i) & 1u;
       *to = static_cast<char>(((0u - takes_initial) & static_cast<unsigned>(kInitialCarrier)) |
                               ((0u - takes_inner) & static_cast<unsigned>(kInnerCarrier)));
       to += takes_initial | takes_inner;
@@ -142,6 +158,63 @@ struct VowelsTakingACarrier {
   }
 };
 
+#if SCRIBORA_AVX2_BUILD
+// Bit k of a byte spread to byte k of a word, as 0 or 1.
+constexpr std::array<std::uint64_t, 256> kBitsAsBytes = [] {
+  std::array<std::uint64_t, 256> words{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned k = 0; k < 8; ++k)
+      words[bits] |= std::uint64_t{(bits >> k) & 1u} << (8 * k);
+  }
+  return words;
+}();
+
+// For eight symbols interleaved with their carrier bytes (carrier 0, symbol 0, carrier
+// 1, ...), by which of the eight take a carrier: where each byte that is kept comes
+// from, in order, the rest of the sixteen empty.
+constexpr std::array<std::array<char, 16>, 256> kCarrierShuffles = [] {
+  std::array<std::array<char, 16>, 256> shuffles{};
+  for (unsigned carried = 0; carried < 256; ++carried) {
+    std::size_t next = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      if ((carried >> k) & 1u) shuffles[carried][next++] = static_cast<char>(2 * k);
+      shuffles[carried][next++] = static_cast<char>(2 * k + 1);
+    }
+    while (next < 16)
+      shuffles[carried][next++] = static_cast<char>(0x80);
+  }
+  return shuffles;
+}();
+
+// The same in the build for AVX2, whose processors have the byte shuffle of SSSE3: a
+// block is written whole, eight symbols and their carriers at a time, wherever a
+// quarter of it or more is marked, since that costs less than a visit for each.
+struct VowelsTakingACarrierWithShuffles : VowelsTakingACarrier {
+  static bool whole_block_pays(PositionMask mask) {
+    return std::popcount(mask) >= static_cast<int>(kBlockSize / 4);
+  }
+
+  [[gnu::target("avx2,bmi,bmi2,popcnt")]] static char* write_block(const char* from, char* to) {
+    const BlockCarriers carriers = carriers_of_block(from);
+    for (std::size_t eight = 0; eight < kBlockSize; eight += 8) {
+      const auto initial = static_cast<unsigned>(carriers.initial >> eight) & 0xFFu;
+      const auto inner = static_cast<unsigned>(carriers.inner >> eight) & 0xFFu;
+      const std::uint64_t carrier_bytes =
+          kBitsAsBytes[initial] * static_cast<unsigned char>(kInitialCarrier) |
+          kBitsAsBytes[inner] * static_cast<unsigned char>(kInnerCarrier);
+      const __m128i symbols = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + eight));
+      const __m128i interleaved =
+          _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(carrier_bytes)), symbols);
+      const __m128i shuffle = _mm_loadu_si128(
+          reinterpret_cast<const __m128i*>(kCarrierShuffles[initial | inner].data()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(interleaved, shuffle));
+      to += 8 + std::popcount(initial | inner);
+    }
+    return to;
+  }
+};
+#endif
+
 }  // namespace
 
 std::size_t both_carriers(char* working, std::size_t length, Language) {
@@ -149,7 +222,11 @@ std::size_t both_carriers(char* working, std::size_t length, Language) {
 }
 
 #if SCRIBORA_AVX2_BUILD
-template std::size_t with_avx2<both_carriers>(char*, std::size_t, Language);
+template <>
+SCRIBORA_FOR_AVX2 std::size_t with_avx2<both_carriers>(char* working, std::size_t length,
+                                                       Language) {
+  return rebuild<either_carrier, VowelsTakingACarrierWithShuffles>(working, length);
+}
 #endif
 
 }  // namespace scribora::engine

@@ -116,7 +116,8 @@ class Scratch {
 // `PaddedLine`, which has that room. Candidates that give `write_block(from, to)` write
 // there, at `to`, what the edits make of the whole block of `kBlockSize` positions at
 // `from`, and return the end of what they wrote; `rebuild` calls it for a block of
-// which about two positions in three or more are marked.
+// which about two positions in three or more are marked, or for which their
+// `whole_block_pays(mask)` holds where they give it.
 template <auto edit_at, class Candidates>
 std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
@@ -162,7 +163,15 @@ std::size_t rebuild(char* working, std::size_t length) {
       return nullptr;
     }
   }();
-  for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block);
+  const auto pays = [] {
+    if constexpr (requires { Candidates::whole_block_pays; }) {
+      return Candidates::whole_block_pays;
+    } else {
+      return MostMarked{};
+    }
+  }();
+  for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block,
+                                         pays);
   // No visit wrote anything (none came, or only one that kept the first symbol).
   if (written == 0 && kept_from == 0) return length;
 
