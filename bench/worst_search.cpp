@@ -83,12 +83,14 @@ std::string named_symbols() {
     name(pair.second);
     name(pair.third);
   }
-  name_all(kGermanAndGroup);
-  name_all(kEnglishAndGroup);
-  name_all(kSchGroup);
-  name_all(kChGroup);
-  for (const char symbol : {kInitialCarrier, kInnerCarrier, kDoublingMark, kRepeatMark, kAndSign,
-                            kSchSign, kChSign, kUmlautMarker, kAlternativeUmlautMarker}) {
+  for (const Language language : {Language::kGerman, Language::kEnglish}) {
+    for (const Contraction& contraction : contractions_of(language)) {
+      name_all(contraction.group);
+      name(contraction.sign);
+    }
+  }
+  for (const char symbol : {kInitialCarrier, kInnerCarrier, kDoublingMark, kRepeatMark,
+                            kUmlautMarker, kAlternativeUmlautMarker}) {
     name(symbol);
   }
   named['\n'] = false;

@@ -19,8 +19,6 @@ namespace {
 // The longest piece of a line the run reads at once: a longer line is stopped by the
 // per-line limit at its first piece.
 constexpr std::size_t kLongestPiece = 999999;
-// Most characters a line may have before translation, its line feed included.
-constexpr std::size_t kPerLineLimit = 10000;
 // Most characters the output text may hold.
 constexpr std::int32_t kOutputCapacity = 1000000;
 constexpr double kTicksPerSecond = 1000.0;
@@ -170,12 +168,14 @@ class Reading {
 
   void stop_before_translation(std::int32_t length) {
     stop();
-    report_limit_stop(console_,
-                      format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
-                             "Maximum amount of characters allowed for one line: 10'000 (before "
-                             "translation)\n\n\n",
-                             length - static_cast<std::int32_t>(kPerLineLimit), line_number_),
-                      line_number_);
+    report_limit_stop(
+        console_,
+        format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
+               "Maximum amount of characters allowed for one line: %d'%03d (before "
+               "translation)\n\n\n",
+               length - static_cast<std::int32_t>(kPerLineLimit), line_number_,
+               static_cast<int>(kPerLineLimit / 1000), static_cast<int>(kPerLineLimit % 1000)),
+        line_number_);
   }
 
   void stop_after_translation(std::int32_t length) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "console_report.h"
 #include "engine/translation.h"
 #include "program_run.h"
@@ -89,7 +90,7 @@ TEST(Filter, GivesForEveryLineWhatTheConsoleRunGives) {
   const RunResult console_run = folder.run();
   ASSERT_TRUE(console_run.output.has_value());
   const std::string& expected = *console_run.output;
-  ASSERT_EQ(expected, engine_transcription(text, kBuiltLanguage));
+  ASSERT_EQ(expected, engine_transcription(text, kDefaultLanguage));
 
   folder.write("brief.txt", text);
   SCOPED_TRACE("file to file");
@@ -151,10 +152,10 @@ TEST(Filter, NoLimitOnLinesOrOutput) {
     SCOPED_TRACE(text.size());
     ProgramFolder folder;
     folder.write("big.txt", text);
-    const std::string expected = engine_transcription(text, kBuiltLanguage);
+    const std::string expected = engine_transcription(text, kDefaultLanguage);
     expect_filtered(folder.run(with_arguments({"big.txt"})), expected);
   }
-  EXPECT_GT(engine_transcription(large, kBuiltLanguage).size(), 1000000u);
+  EXPECT_GT(engine_transcription(large, kDefaultLanguage).size(), 1000000u);
 }
 
 // The encoding of a stream is decided from its start and the output follows it.
@@ -165,7 +166,7 @@ TEST(Filter, WritesInTheEncodingOfItsInput) {
   const std::string expected = engine_transcription(
       "Gr\xFC\xDF"
       "e aus M\xFCnchen\nSchiffe und Boote\n",
-      kBuiltLanguage);
+      kDefaultLanguage);
   for (const TextEncoding* encoding : {&kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE}) {
     SCOPED_TRACE(encoding->name);
     RunOptions piped = with_arguments({"-"});
@@ -182,7 +183,7 @@ TEST(Filter, WritesInTheEncodingOfItsInput) {
 TEST(Filter, LanguageOption) {
   const std::string text = generated_text(7, 400);
   const Language other =
-      kBuiltLanguage == Language::kGerman ? Language::kEnglish : Language::kGerman;
+      kDefaultLanguage == Language::kGerman ? Language::kEnglish : Language::kGerman;
   ASSERT_NE(engine_transcription(text, Language::kGerman),
             engine_transcription(text, Language::kEnglish));
   ProgramFolder folder;
@@ -194,7 +195,7 @@ TEST(Filter, LanguageOption) {
       {{"-l", "german", "in.txt"}, Language::kGerman},
       {{"-lenglish", "in.txt"}, Language::kEnglish},
       {{"in.txt", "-l", "english"}, Language::kEnglish},
-      {{"in.txt"}, kBuiltLanguage},
+      {{"in.txt"}, kDefaultLanguage},
       {{"-l", language_name(other), "in.txt"}, other},
   };
   for (const auto& [arguments, language] : rows) {
@@ -207,7 +208,7 @@ TEST(Filter, EncodingOption) {
   const std::string text =
       "Gr\xFC\xDF"
       "e\nund\n";
-  const std::string expected = engine_transcription(text, kBuiltLanguage);
+  const std::string expected = engine_transcription(text, kDefaultLanguage);
   struct EncodingRow {
     std::vector<std::string> arguments;
     std::string input;
@@ -224,7 +225,7 @@ TEST(Filter, EncodingOption) {
       {{"-e", "utf-8", "in.txt"}, utf8, utf8_of(expected)},
       {{"-e", "auto", "in.txt"}, utf8, utf8_of(expected)},
       // Read as Windows-1252, UTF-8 is two letters for each umlaut, and stays so.
-      {{"--encoding=windows-1252", "in.txt"}, utf8, engine_transcription(utf8, kBuiltLanguage)},
+      {{"--encoding=windows-1252", "in.txt"}, utf8, engine_transcription(utf8, kDefaultLanguage)},
       // A forced encoding still takes its byte order mark as one.
       {{"-e", "utf-8", "in.txt"}, "\xEF\xBB\xBF" + utf8, "\xEF\xBB\xBF" + utf8_of(expected)},
   };
@@ -255,7 +256,7 @@ TEST(Filter, OperandsAfterTheEndOfOptions) {
   ProgramFolder folder;
   folder.write("-l", "und\n");
   expect_filtered(folder.run(with_arguments({"--", "-l"})),
-                  engine_transcription("und\n", kBuiltLanguage));
+                  engine_transcription("und\n", kDefaultLanguage));
 }
 
 // ---------------------------------------------------------------------------

@@ -88,19 +88,12 @@ Edit either_carrier(const char* working, std::size_t, std::size_t position) {
 
 // The symbols among the small letters and digits after which a vowel may take a carrier,
 // besides the vowels: the rest of the inner-carrier set and the generic marks there.
-constexpr SymbolSet kCarrierContextAmongLettersAndDigits{"f1"};
-static_assert(
-    [] {
-      for (int byte = 0; byte < 256; ++byte) {
-        const char symbol = static_cast<char>(byte);
-        const bool context = kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol);
-        if (is_small_letter_or_digit(symbol) && context && !kVowels.contains(symbol) &&
-            !kCarrierContextAmongLettersAndDigits.contains(symbol))
-          return false;
-      }
-      return true;
-    }(),
-    "the context among the small letters and digits is the vowels and these");
+constexpr Members kCarrierContextAmongLettersAndDigitsMembers = members_where([](char symbol) {
+  return is_small_letter_or_digit(symbol) && in_carrier_context(symbol) &&
+         !kVowels.contains(symbol);
+});
+constexpr SymbolSet kCarrierContextAmongLettersAndDigits{
+    kCarrierContextAmongLettersAndDigitsMembers.view()};
 
 // Which vowels of the block of 64 symbols at `from` take the initial carrier and which
 // the inner one, found sixteen at a time by the same sets as `either_carrier` looks up.
