@@ -78,8 +78,7 @@ std::int32_t line_length(std::string_view symbols, std::size_t start) {
   return static_cast<std::int32_t>(end - start);
 }
 
-// The lines of `symbols`: a line feed ends each but perhaps the last, and a line that
-// a zero byte ended may have no symbol left.
+// The lines of `symbols`: a line feed ends each but perhaps the last.
 std::size_t line_count(std::string_view symbols) {
   // Blocks of a fixed size, which the compiler compares many symbols at a time.
   constexpr std::size_t kBlock = 64;
@@ -96,12 +95,17 @@ std::size_t line_count(std::string_view symbols) {
   return line_feeds + (symbols.ends_with('\n') ? 0 : 1);
 }
 
-// The first `count` symbols of `text`, with their kept characters.
+// The first `count` symbols of `text`, with their kept characters and line ends.
 SymbolText first_symbols(const SymbolText& text, std::size_t count) {
   const std::string_view symbols = text.symbols.substr(0, count);
   const auto kept =
       static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), kKeptSymbol));
-  return SymbolText{symbols, text.kept.substr(0, kept)};
+  const auto line_feeds =
+      static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), '\n'));
+  const auto crlf_line_ends = static_cast<std::size_t>(
+      std::lower_bound(text.crlf_line_ends.begin(), text.crlf_line_ends.end(), line_feeds) -
+      text.crlf_line_ends.begin());
+  return SymbolText{symbols, text.kept.substr(0, kept), text.crlf_line_ends.first(crlf_line_ends)};
 }
 
 // The reading of the text: the line loop, its counters and the output, written as it
