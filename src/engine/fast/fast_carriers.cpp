@@ -66,9 +66,7 @@ static_assert(
     [] {
       for (int byte = 0; byte < 256; ++byte) {
         const char symbol = static_cast<char>(byte);
-        if ((kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol)) &&
-            !kWordStart.contains(symbol))
-          return false;
+        if (in_carrier_context(symbol) && !kWordStart.contains(symbol)) return false;
       }
       return true;
     }(),

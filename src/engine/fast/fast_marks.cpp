@@ -71,12 +71,11 @@ struct ComingBack {
 };
 
 constexpr Reach kComingBackReach{0, 2};
-static_assert(ConsonantComingBack<1>::kReach.ahead <= kComingBackReach.ahead &&
-              ConsonantComingBack<2>::kReach.ahead <= kComingBackReach.ahead &&
-              kBlockSize + kComingBackReach.ahead <= kPadding);
+static_assert(kBlockSize + kComingBackReach.ahead <= kPadding);
 
-// The candidates of `ConsonantComingBack<1>` and `<2>` of the block of 64 positions
-// at `block`, of which `count` lie in the working string.
+// The consonants that come back one place on (pairs) and two (groups) in the block of
+// 64 positions at `block`, of which `count` lie in the working string. Near the end of
+// the line the symbol compared may lie past the terminator, so the rules test again there.
 ComingBack consonants_coming_back(const char* block, std::size_t count) {
   ComingBack back{0, 0};
   for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
