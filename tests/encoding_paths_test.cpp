@@ -141,8 +141,8 @@ void check_scan(const char* name) {
       EXPECT_EQ(Scan::utf8_specials(block), is_own_symbol_in_utf8(byte) ? 0 : at);
       for (const bool crlf : {false, true}) {
         EXPECT_EQ(Scan::utf8_form_specials(block, crlf), is_own_byte_in_utf8(byte, crlf) ? 0 : at);
-        EXPECT_EQ(Scan::own_units_in_utf16(block, crlf),
-                  is_own_unit_in_utf16(byte, crlf) ? 16 : position);
+        EXPECT_EQ(Scan::utf16_form_specials(block, crlf),
+                  is_own_unit_in_utf16(byte, crlf) ? 0 : at);
       }
       char wide[32];
       for (const bool big_endian : {false, true}) {

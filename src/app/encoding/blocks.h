@@ -77,19 +77,6 @@ struct WordScan {
   static std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
     return zero_bytes(word ^ (byte * kEveryByte));
   }
-  // How many bytes of the word come before the first one flagged (8 for none).
-  static unsigned before_first_flag(std::uint64_t flags) {
-    const int zeros = std::endian::native == std::endian::little ? std::countr_zero(flags)
-                                                                 : std::countl_zero(flags);
-    return static_cast<unsigned>(zeros) / 8;
-  }
-  // The sixteen bytes at `bytes`, `flags_of` flagging those that end the count.
-  template <typename FlagsOf>
-  static unsigned before_first(const unsigned char* bytes, FlagsOf flags_of) {
-    const unsigned first = before_first_flag(flags_of(load(bytes)));
-    return first < 8 ? first : 8 + before_first_flag(flags_of(load(bytes + 8)));
-  }
-
   // The flags of the sixteen bytes at `bytes` as a mask, bit k for byte k.
   template <typename FlagsOf>
   static unsigned mask_of(const unsigned char* bytes, FlagsOf flags_of) {
@@ -118,8 +105,8 @@ struct WordScan {
     });
   }
 
-  static unsigned own_units_in_utf16(const unsigned char* symbols, bool crlf_line_ends) {
-    return before_first(symbols, [crlf_line_ends](std::uint64_t word) {
+  static unsigned utf16_form_specials(const unsigned char* symbols, bool crlf_line_ends) {
+    return mask_of(symbols, [crlf_line_ends](std::uint64_t word) {
       return bytes_equal(word & (0xE0 * kEveryByte), 0x80) | bytes_equal(word, kKeptSymbol) |
              (crlf_line_ends ? bytes_equal(word, '\n') : 0);
     });
@@ -170,9 +157,6 @@ struct VectorScan {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   }
   static unsigned mask_of(__m128i flags) { return static_cast<unsigned>(_mm_movemask_epi8(flags)); }
-  static unsigned before_first(unsigned mask) {
-    return static_cast<unsigned>(std::countr_zero(mask | 0x10000u));
-  }
   static __m128i equal(__m128i bytes, char byte) {
     return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte));
   }
@@ -187,13 +171,13 @@ struct VectorScan {
     if (crlf_line_ends) flags = _mm_or_si128(flags, equal(block, '\n'));
     return mask_of(flags);
   }
-  static unsigned own_units_in_utf16(const unsigned char* symbols, bool crlf_line_ends) {
+  static unsigned utf16_form_specials(const unsigned char* symbols, bool crlf_line_ends) {
     const __m128i block = load(symbols);
     const __m128i top_bits = _mm_and_si128(block, _mm_set1_epi8(static_cast<char>(0xE0)));
     __m128i flags =
         _mm_or_si128(equal(top_bits, static_cast<char>(0x80)), equal(block, kKeptSymbol));
     if (crlf_line_ends) flags = _mm_or_si128(flags, equal(block, '\n'));
-    return before_first(mask_of(flags));
+    return mask_of(flags);
   }
 
   static void widen(const unsigned char* symbols, bool big_endian, char* out) {

@@ -246,10 +246,18 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
                               bool at_end, SymbolWriter& writer) {
   std::size_t at = 0;
   while (at + 36 <= size) {
-    // The low bytes of the block's units, and room for a copy from past its last unit.
+    // The low bytes of the block's units go straight to their place; where the block
+    // holds others, a copy of them, with room for a copy from past its last unit, is
+    // what is copied between those.
+    unsigned specials = Scan::narrow(bytes + at, big_endian, writer.room());
+    if (specials == 0) {
+      writer.advance(16);
+      at += 32;
+      continue;
+    }
     char low[32];
+    std::memcpy(low, writer.room(), 16);
     std::memset(low + 16, 0, 16);
-    unsigned specials = Scan::narrow(bytes + at, big_endian, low);
     std::size_t from = 0;  // the first unit of the block not decoded yet
     while (specials != 0) {
       const auto special = static_cast<std::size_t>(std::countr_zero(specials));

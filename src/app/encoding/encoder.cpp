@@ -187,32 +187,38 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
   encode_plain(symbols + at, size - at, writer);
 }
 
-// Kept characters of one unit each (all but those beyond U+FFFF) are written here too,
-// one after the other.
+// The same for UTF-16, where every symbol but kKeptSymbol and 0x80 to 0x9F is the unit
+// of its own number, and kept characters of one unit (all but those beyond U+FFFF) are
+// written here too.
 template <typename Scan>
 void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
   const bool big_endian = writer.encoding == Encoding::kUtf16BE;
   char* out = writer.out;
   std::size_t at = 0;
-  while (at + 16 <= size) {
-    const unsigned own = Scan::own_units_in_utf16(symbols + at, writer.crlf_line_ends);
-    Scan::widen(symbols + at, big_endian, out);
-    out += 2 * own;
-    at += own;
-    if (own == 16) continue;
-    for (; at < size && symbols[at] == kKeptSymbol && writer.next_kept < writer.kept.size(); ++at) {
-      const char32_t code_point = writer.kept[writer.next_kept];
-      if (code_point >= 0xD800 && (code_point <= 0xDFFF || code_point > 0xFFFF)) break;
-      ++writer.next_kept;
-      out[big_endian ? 1 : 0] = static_cast<char>(code_point & 0xFF);
-      out[big_endian ? 0 : 1] = static_cast<char>(code_point >> 8);
-      out += 2;
+  for (; at + 32 <= size; at += 16) {
+    unsigned specials = Scan::utf16_form_specials(symbols + at, writer.crlf_line_ends);
+    std::size_t from = 0;  // the first symbol of the block not written yet
+    for (; specials != 0; specials &= specials - 1) {
+      const auto special = static_cast<std::size_t>(std::countr_zero(specials));
+      Scan::widen(symbols + at + from, big_endian, out);
+      out += 2 * (special - from);
+      from = special + 1;
+      const bool kept_left =
+          symbols[at + special] == kKeptSymbol && writer.next_kept < writer.kept.size();
+      const char32_t kept = kept_left ? writer.kept[writer.next_kept] : 0;
+      if (kept_left && (kept < 0xD800 || (kept > 0xDFFF && kept <= 0xFFFF))) {
+        ++writer.next_kept;
+        out[big_endian ? 1 : 0] = static_cast<char>(kept & 0xFF);
+        out[big_endian ? 0 : 1] = static_cast<char>(kept >> 8);
+        out += 2;
+      } else {
+        writer.out = out;
+        writer.put_symbol(symbols[at + special]);
+        out = writer.out;
+      }
     }
-    if (at < size && !is_own_unit_in_utf16(symbols[at], writer.crlf_line_ends)) {
-      writer.out = out;
-      writer.put_symbol(symbols[at++]);
-      out = writer.out;
-    }
+    Scan::widen(symbols + at + from, big_endian, out);
+    out += 2 * (16 - from);
   }
   writer.out = out;
   encode_plain(symbols + at, size - at, writer);
