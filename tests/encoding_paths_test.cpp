@@ -157,8 +157,7 @@ void check_scan(const char* name) {
           const std::string bytes = utf16(text, big_endian);
           const unsigned specials =
               Scan::narrow(reinterpret_cast<const unsigned char*>(bytes.data()), big_endian, low);
-          const bool own =
-              unit < 0x100 && is_own_unit_in_utf16(static_cast<unsigned char>(unit), false);
+          const bool own = is_own_symbol_in_utf16(unit);
           EXPECT_EQ(specials, own ? 0 : at) << "unit " << unsigned(unit);
           EXPECT_EQ(low[position], static_cast<char>(unit & 0xFF));
         }

@@ -9,15 +9,16 @@
 #include "app/console.h"
 #include "app/files.h"
 #include "app/filter.h"
+#include "app/settings.h"
 
 namespace {
 
 // The program that is started by a double click to use the English rules has them
 // as its default.
 #if defined(SCRIBORA_DEFAULT_ENGLISH) && SCRIBORA_DEFAULT_ENGLISH
-constexpr scribora::Language kDefaultLanguage = scribora::Language::kEnglish;
+constexpr scribora::Language kProgramLanguage = scribora::Language::kEnglish;
 #else
-constexpr scribora::Language kDefaultLanguage = scribora::kBuiltLanguage;
+constexpr scribora::Language kProgramLanguage = scribora::kDefaultLanguage;
 #endif
 
 constexpr int kUsageStatus = 2;
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   // A file-size limit makes the write fail, which is reported, instead of ending the run.
   scribora::files::ignore_file_size_signal();
   scribora::Settings defaults;
-  defaults.language = kDefaultLanguage;
+  defaults.language = kProgramLanguage;
   const CommandLine command = scribora::parse_command_line(argc, argv, defaults);
   switch (command.action) {
     case CommandLine::Action::kConsoleRun:
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kFilter:
       return scribora::run_filter(command.input, command.output, command.settings);
     case CommandLine::Action::kHelp:
-      return print(scribora::usage(kDefaultLanguage));
+      return print(scribora::usage(kProgramLanguage));
     case CommandLine::Action::kVersion:
       return print(scribora::version());
     case CommandLine::Action::kUsageError:

@@ -39,18 +39,22 @@ inline constexpr CodecPath kFastestCodecPath =
 namespace characters {
 
 // The rules the marks follow, a byte at a time:
-// a byte of UTF-8 that is its own symbol: ASCII but U+0001, which is kept;
+// a byte of UTF-8 that is its own symbol: ASCII but U+0000 and U+0001, which are kept;
 inline bool is_own_symbol_in_utf8(unsigned char byte) {
-  return byte < 0x80 && byte != kKeptSymbol;
+  return byte < 0x80 && !is_kept_below_0x80(byte);
 }
-// a symbol written as its own byte in UTF-8: the same, and not a line feed that is written
-// as CR LF;
+// a UTF-16 unit that is its own symbol: the same, and the letters of Latin-1 from 0xA0;
+inline bool is_own_symbol_in_utf16(char32_t unit) {
+  return unit < 0x100 && !is_kept_below_0x80(unit) && (unit & 0xE0) != 0x80;
+}
+// a symbol written as its own byte in UTF-8: ASCII but kKeptSymbol and a line feed
+// that is written as CR LF;
 inline bool is_own_byte_in_utf8(unsigned char symbol, bool crlf_line_ends) {
-  return is_own_symbol_in_utf8(symbol) && !(crlf_line_ends && symbol == '\n');
+  return symbol < 0x80 && symbol != kKeptSymbol && !(crlf_line_ends && symbol == '\n');
 }
 // a symbol written as the UTF-16 unit of its own number: any but kKeptSymbol, the
 // bytes 0x80 to 0x9F (whose characters have other numbers) and a line feed written as
-// CR LF. A unit of that kind read from UTF-16 is that symbol.
+// CR LF.
 inline bool is_own_unit_in_utf16(unsigned char symbol, bool crlf_line_ends) {
   return symbol != kKeptSymbol && (symbol & 0xE0) != 0x80 && !(crlf_line_ends && symbol == '\n');
 }
@@ -95,7 +99,7 @@ struct WordScan {
 
   static unsigned utf8_specials(const unsigned char* bytes) {
     return mask_of(bytes, [](std::uint64_t word) {
-      return (word & kHighBits) | bytes_equal(word, kKeptSymbol);
+      return (word & kHighBits) | bytes_equal(word, kKeptSymbol) | zero_bytes(word);
     });
   }
   static unsigned utf8_form_specials(const unsigned char* symbols, bool crlf_line_ends) {
@@ -133,8 +137,8 @@ struct WordScan {
     unsigned units = 0;
     for (std::size_t word = 0; word < 4; ++word) {
       const std::uint64_t unit_word = load(bytes + 8 * word);
-      const std::uint64_t low_flags =
-          bytes_equal(unit_word & (0xE0 * kEveryByte), 0x80) | bytes_equal(unit_word, kKeptSymbol);
+      const std::uint64_t low_flags = bytes_equal(unit_word & (0xE0 * kEveryByte), 0x80) |
+                                      bytes_equal(unit_word, kKeptSymbol) | zero_bytes(unit_word);
       const std::uint64_t high_flags = ~zero_bytes(unit_word) & kHighBits;
       // A unit is flagged when either of its bytes is.
       const unsigned byte_mask = word_mask((low_flags & ~high_bytes) | (high_flags & high_bytes));
@@ -163,7 +167,8 @@ struct VectorScan {
 
   static unsigned utf8_specials(const unsigned char* bytes) {
     const __m128i block = load(bytes);
-    return mask_of(_mm_or_si128(block, equal(block, kKeptSymbol)));
+    return mask_of(
+        _mm_or_si128(block, _mm_or_si128(equal(block, kKeptSymbol), equal(block, '\0'))));
   }
   static unsigned utf8_form_specials(const unsigned char* symbols, bool crlf_line_ends) {
     const __m128i block = load(symbols);
@@ -206,8 +211,8 @@ struct VectorScan {
     const __m128i high_zero = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_srli_epi16(first, 8), zero),
                                               _mm_cmpeq_epi16(_mm_srli_epi16(second, 8), zero));
     const __m128i top_bits = _mm_and_si128(low, _mm_set1_epi8(static_cast<char>(0xE0)));
-    const __m128i low_flags =
-        _mm_or_si128(equal(top_bits, static_cast<char>(0x80)), equal(low, kKeptSymbol));
+    const __m128i low_flags = _mm_or_si128(equal(top_bits, static_cast<char>(0x80)),
+                                           _mm_or_si128(equal(low, kKeptSymbol), equal(low, '\0')));
     return (mask_of(low_flags) | ~mask_of(high_zero)) & 0xFFFF;
   }
 };

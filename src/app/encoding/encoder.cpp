@@ -110,6 +110,12 @@ struct ByteWriter {
         put_character('\n');
       }
     } else if (encoding == Encoding::kWindows1252) {
+      // The only characters a Windows-1252 text keeps are U+0000 and U+0001, each
+      // written back as its byte.
+      if (symbol == kKeptSymbol && next_kept < kept.size()) {
+        const char32_t code_point = kept[next_kept++];
+        if (is_kept_below_0x80(code_point)) symbol = static_cast<unsigned char>(code_point);
+      }
       *out++ = static_cast<char>(symbol);
     } else if (symbol == kKeptSymbol) {
       // Past the last kept character (which a correct caller never reaches), and for
@@ -235,19 +241,30 @@ void encode_fast(const unsigned char* symbols, std::size_t size, ByteWriter& wri
 
 // Windows-1252 symbols are their own bytes: copied whole, or line by line when each
 // line feed becomes CR LF.
-char* copy_windows1252(std::string_view symbols, bool crlf_line_ends, char* out) {
+char* copy_windows1252(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
+                       bool crlf_line_ends, char* out) {
+  char* const start = out;
   if (!crlf_line_ends) {
     std::memcpy(out, symbols.data(), symbols.size());
-    return out + symbols.size();
+    out += symbols.size();
+  } else {
+    for (std::size_t at = 0; at < symbols.size();) {
+      const std::size_t line_feed = std::min(symbols.find('\n', at), symbols.size());
+      std::memcpy(out, symbols.data() + at, line_feed - at);
+      out += line_feed - at;
+      if (line_feed == symbols.size()) break;
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
+      at = line_feed + 1;
+    }
   }
-  for (std::size_t at = 0; at < symbols.size();) {
-    const std::size_t line_feed = std::min(symbols.find('\n', at), symbols.size());
-    std::memcpy(out, symbols.data() + at, line_feed - at);
-    out += line_feed - at;
-    if (line_feed == symbols.size()) break;
-    std::memcpy(out, "\r\n", 2);
-    out += 2;
-    at = line_feed + 1;
+  // The only characters a Windows-1252 text keeps are U+0000 and U+0001, each
+  // written back as its byte; without kept characters the copy is the whole work.
+  for (char* at = start; next_kept < kept.size() && at < out; ++at) {
+    at = static_cast<char*>(std::memchr(at, kKeptSymbol, static_cast<std::size_t>(out - at)));
+    if (at == nullptr) break;
+    const char32_t code_point = kept[next_kept++];
+    if (is_kept_below_0x80(code_point)) *at = static_cast<char>(code_point);
   }
   return out;
 }
@@ -268,7 +285,7 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
 char* Encoder::encode(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
                       char* out) const {
   if (encoding_ == Encoding::kWindows1252 && path_ != CodecPath::kPlain) {
-    return copy_windows1252(symbols, crlf_line_ends_, out);
+    return copy_windows1252(symbols, kept, next_kept, crlf_line_ends_, out);
   }
   const auto* source = reinterpret_cast<const unsigned char*>(symbols.data());
   ByteWriter writer{encoding_, crlf_line_ends_, kept, next_kept, out};
