@@ -5,7 +5,9 @@
 #include <new>
 #include <string>
 
+#include "app/console.h"
 #include "app/files.h"
+#include "app/quoting.h"
 #include "app/text_input.h"
 #include "app/transcription.h"
 
@@ -19,15 +21,16 @@ bool is_standard_stream(const char* name) {
   return std::strcmp(name, "-") == 0;
 }
 
-int report(const char* name, const std::string& reason) {
-  std::fprintf(stderr, "scribora: %s: %s\n", name, reason.c_str());
+int report(const std::string& name, const std::string& reason) {
+  console::write_text(stderr, "scribora: " + name + ": " + reason + "\n");
   return kFailure;
 }
 
 int transcribe(const char* input_name, const char* output_name, const Settings& settings) {
-  const char* const input_shown = is_standard_stream(input_name) ? "standard input" : input_name;
-  const char* const output_shown =
-      is_standard_stream(output_name) ? "standard output" : output_name;
+  const std::string input_shown =
+      is_standard_stream(input_name) ? "standard input" : quoted_name(input_name);
+  const std::string output_shown =
+      is_standard_stream(output_name) ? "standard output" : quoted_name(output_name);
 
   files::InputFile input_file;
   if (is_standard_stream(input_name)) {
