@@ -1,4 +1,4 @@
-// The fast path against the 22 passes run one by one: every fused step against the
+// The fast path against the passes run one by one: every fused step against the
 // passes it stands for, and translation and translate_lines against the whole
 // pipeline, on generated lines and on real text, in both languages.
 #include "engine/fast/fast_pipeline.h"

@@ -82,19 +82,12 @@ Edit either_carrier(const char* working, std::size_t, std::size_t position) {
 
 // The symbols among the small letters and digits after which a vowel may take a carrier,
 // besides the vowels: the rest of the inner-carrier set and the generic marks there.
-constexpr SymbolSet kCarrierContextAmongLettersAndDigits{"f1"};
-static_assert(
-    [] {
-      for (int byte = 0; byte < 256; ++byte) {
-        const char symbol = static_cast<char>(byte);
-        const bool context = kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol);
-        if (is_small_letter_or_digit(symbol) && context && !kVowels.contains(symbol) &&
-            !kCarrierContextAmongLettersAndDigits.contains(symbol))
-          return false;
-      }
-      return true;
-    }(),
-    "the context among the small letters and digits is the vowels and these");
+constexpr Members kCarrierContextAmongLettersAndDigitsMembers = members_where([](char symbol) {
+  return is_small_letter_or_digit(symbol) && in_carrier_context(symbol) &&
+         !kVowels.contains(symbol);
+});
+constexpr SymbolSet kCarrierContextAmongLettersAndDigits{
+    kCarrierContextAmongLettersAndDigitsMembers.view()};
 
 // The vowels after a symbol other than a small letter or digit (after which no word
 // begins, as engine/fast/candidates.h checks), or after a vowel or a symbol of the context

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <string_view>
 
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/candidates.h"
@@ -10,6 +9,7 @@
 #include "engine/fast/positions.h"
 #include "engine/language.h"
 #include "engine/rules/mark_rules.h"
+#include "engine/rules/passes.h"
 #include "engine/rules/pipeline.h"
 #include "engine/text/symbols.h"
 
@@ -170,11 +170,11 @@ namespace {
 // The pass that marks first runs first in the pipeline, the other right after it.
 constexpr bool marks_in_order(Language language) {
   const bool doubling_wins = rules_of(language).doubling_wins;
-  const std::string_view first = doubling_wins ? "db" : "wh";
-  const std::string_view second = doubling_wins ? "wh" : "db";
+  const PassFunction first = doubling_wins ? db : wh;
+  const PassFunction second = doubling_wins ? wh : db;
   const Pipeline& passes = pipeline(language);
   for (std::size_t i = 0; i + 1 < passes.size(); ++i) {
-    if (passes[i].name == first) return passes[i + 1].name == second;
+    if (passes[i].run == first) return passes[i + 1].run == second;
   }
   return false;
 }

@@ -6,6 +6,7 @@
 #include "engine/fast/fast_steps.h"
 #include "engine/fast/positions.h"
 #include "engine/language.h"
+#include "engine/rules/contraction_rules.h"
 #include "engine/rules/word_boundary_rules.h"
 #include "engine/text/symbols.h"
 
@@ -14,13 +15,14 @@ namespace {
 
 // The r-space and the alternative and-sign in one scan: each reads only what follows
 // its own symbol, and neither writes what the other reads.
-static_assert(!kAndSignJoiners.contains('*') && !kAndSignLiquids.contains('*') &&
-              !kMarks.contains('*') && !kVowels.contains('*'));
+static_assert(!kAndSignJoiners.contains(kRSpace) && !kAndSignLiquids.contains(kRSpace) &&
+              !kMarks.contains(kRSpace) && !kVowels.contains(kRSpace) &&
+              kAlternativeAndSign != kSpaceBeforeR && kAlternativeAndSign != kLetterAfterRSpace);
 
 struct SpacesBeforeROrAndSigns {
   static constexpr Reach kReach{0, 1};
   static unsigned marks(const char* at) {
-    return SpacesBeforeR::marks(at) | equal(load(at), every_byte('&'));
+    return SpacesBeforeR::marks(at) | equal(load(at), every_byte(kAndSign));
   }
 };
 
@@ -29,8 +31,9 @@ struct SpacesBeforeROrAndSigns {
 std::size_t adjust_word_boundaries(char* working, std::size_t length, Language) {
   for_each_candidate<SpacesBeforeROrAndSigns::kReach>(
       working, length, SpacesBeforeROrAndSigns::marks, [&](std::size_t position) {
-        if (takes_r_space(working, length, position)) working[position] = '*';
-        if (takes_alternative_and_sign(working, length, position)) working[position] = '#';
+        if (takes_r_space(working, length, position)) working[position] = kRSpace;
+        if (takes_alternative_and_sign(working, length, position))
+          working[position] = kAlternativeAndSign;
       });
   return length;
 }

@@ -316,19 +316,6 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
   }
 }
 
-// Candidates for a pass that changes only where `text` starts. The terminator ends
-// every occurrence, so nothing is marked that runs past the end.
-template <const std::string_view& text>
-struct StartsOf {
-  static constexpr Reach kReach{0, text.size() - 1};
-  static unsigned marks(const char* at) {
-    unsigned marks = 0xFFFF;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      marks &= equal(load(at + i), every_byte(text[i]));
-    return marks;
-  }
-};
-
 // Candidates for a pass that changes only symbols above 127.
 struct AboveAscii {
   static constexpr Reach kReach{0, 0};

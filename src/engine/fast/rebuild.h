@@ -1,14 +1,7 @@
-// The one way the passes change the length of the working string.
-//
-// A pass that inserts or removes symbols describes, for each position of the
-// string as it enters the pass, an `Edit`; `rebuild` applies all of them in one
-// left-to-right scan into a scratch copy and copies it back once.
-// The cost is linear in the length of the line however many symbols change.
-//
-// Every decision reads the string as it entered the scan. That gives the same
-// result as rewriting the string after each single change, because no pass can
-// make or break a match at a later position with what it inserts or removes:
-// a carrier is never a vowel, a sign is never a letter of its own group.
+// The fast scan's way of applying a pass's edits (engine/text/edits.h): only at the
+// positions its candidates mark, the runs between them copied in blocks, into a
+// scratch copy that is copied back once. It gives what `apply_edits` gives, for the
+// same reason: every decision reads the string as it entered the scan.
 #ifndef SCRIBORA_ENGINE_FAST_REBUILD_H_
 #define SCRIBORA_ENGINE_FAST_REBUILD_H_
 
@@ -20,35 +13,9 @@
 #include <memory>
 
 #include "engine/fast/positions.h"
+#include "engine/text/edits.h"
 
 namespace scribora::engine {
-
-// What happens at one position p: `inserted` symbols are written before p, and
-// the `removed` symbols from p on are dropped. With nothing removed, the symbol
-// at p is kept after the inserted ones.
-struct Edit {
-  char inserted[2];
-  unsigned char inserted_count;
-  unsigned char removed;
-};
-
-// The symbol at p stays as it is.
-inline constexpr Edit kKeep{{0, 0}, 0, 0};
-
-// `symbol` is inserted before the symbol at p.
-constexpr Edit insert_before(char symbol) {
-  return {{symbol, 0}, 1, 0};
-}
-
-// The `count` symbols from p on are replaced by the single `sign`.
-constexpr Edit contract(unsigned char count, char sign) {
-  return {{sign, 0}, 1, count};
-}
-
-// The symbol at p is replaced by the two symbols `first` and `second`.
-constexpr Edit expand(char first, char second) {
-  return {{first, second}, 2, 1};
-}
 
 // Copies the `count` symbols from `from` to `to`, the first `first` at once and the
 // rest sixteen at a time, so it may read and write up to `first` - 1 symbols more after
