@@ -137,7 +137,10 @@ CommandLine usage_error(std::string error) {
 // was started by.
 CommandLine option_error(int answer, const char* given, const OptionEntry* long_option) {
   const std::string_view argument = given;
-  const bool is_long = argument.starts_with("--");
+  // `given` is the argument getopt last stepped past: within a group of short options
+  // ("-xh") that is still the one before, which may be a long option.
+  const bool is_long =
+      argument.starts_with("--") && (optopt == 0 || (long_option && long_option->letter == optopt));
   // A long option that takes no value is refused with one; some getopts answer ':'
   // for it, as for a missing value.
   if (is_long && long_option && !long_option->value && (answer == ':' || optopt != 0)) {

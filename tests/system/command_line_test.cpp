@@ -111,6 +111,7 @@ TEST(CommandLine, OptionErrors) {
       {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
       {{"--frobnicate=1", "in.txt"}, "unrecognized option '--frobnicate=1'"},
       {{"-x", "in.txt"}, "invalid option -- 'x'"},
+      {{"--language=german", "-xV", "in.txt"}, "invalid option -- 'x'"},
       {{"in.txt", "-l"}, "option requires an argument -- 'l'"},
       {{"-o"}, "option requires an argument -- 'o'"},
       {{"--output"}, "option '--output' requires an argument"},
