@@ -2,6 +2,7 @@
 // operands it reads "input.txt" and writes "output.txt", reporting on the console;
 // with operands it is a filter.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "app/batch_run.h"
@@ -9,6 +10,7 @@
 #include "app/console.h"
 #include "app/files.h"
 #include "app/filter.h"
+#include "app/memory.h"
 
 namespace {
 
@@ -32,9 +34,10 @@ int print(const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   using scribora::CommandLine;
-  scribora::console::guard_standard_streams();
+  scribora::memory::keep_a_reserve();
+  scribora::files::guard_standard_streams();
   // A file-size limit makes the write fail, which is reported, instead of ending the run.
   scribora::files::ignore_file_size_signal();
   scribora::Settings defaults;
@@ -55,4 +58,7 @@ int main(int argc, char** argv) {
       return kUsageStatus;
   }
   return kUsageStatus;
+} catch (const std::bad_alloc&) {
+  std::fputs(scribora::memory::kShortageMessage, stderr);
+  return 1;
 }
