@@ -12,6 +12,7 @@
 #include "app/console.h"
 #include "app/files.h"
 #include "app/memory.h"
+#include "app/quoting.h"
 #include "app/text_input.h"
 #include "app/transcription.h"
 
@@ -47,8 +48,15 @@ std::string format(const char* pattern, Values... values) {
 // How a file is named in the two success lines: with its encoding unless it is the
 // Windows-1252 the program has always read.
 std::string named(const char* file, Encoding encoding) {
-  if (encoding == Encoding::kWindows1252) return file;
-  return format("%s (%s)", file, encoding_name(encoding));
+  if (encoding == Encoding::kWindows1252) return quoted_name(file);
+  return format("%s (%s)", quoted_name(file).c_str(), encoding_name(encoding));
+}
+
+// A name in the messages that put it in double quotes: so when it is plain, else in the
+// shell's quotes alone.
+std::string in_quotes(const char* file) {
+  const std::string shown = quoted_name(file);
+  return shown == file ? "\"" + shown + "\"" : shown;
 }
 
 // Shows a limit stop: the warning, the pause, a cleared console that no longer
@@ -207,7 +215,7 @@ class Reading {
 };
 
 int fail(std::FILE* console, const std::string& message) {
-  std::fputs(message.c_str(), console);
+  console::write_text(console, message);
   console::pause(console);
   return kFailure;
 }
@@ -226,18 +234,19 @@ int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings
     if (!input_file.open(files.input)) {
       return fail(console,
                   format("Could not open/find %s. Please name your inputfile \"input.txt\".\n\n",
-                         files.input));
+                         quoted_name(files.input).c_str()));
     }
     TextInput input(input_file, settings.encoding);
     // A read error must not pass for the end of the file: the text would be cut short.
-    if (!input.start()) return fail(console, format("Could not read \"%s\"\n\n", files.input));
+    if (!input.start())
+      return fail(console, format("Could not read %s\n\n", in_quotes(files.input).c_str()));
     encoding = input.encoding();
     if (output_file.open(files.output)) {
       output.emplace(output_file, encoding, input.has_byte_order_mark());
     }
     if (!reading.read(input, output ? &*output : nullptr)) {
       output_file.abandon();
-      return fail(console, format("Could not read \"%s\"\n\n", files.input));
+      return fail(console, format("Could not read %s\n\n", in_quotes(files.input).c_str()));
     }
   }
   // The end is written even with no line at all, so that an empty text still gets its
@@ -248,11 +257,15 @@ int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings
   if (reading.limit_stop()) {
     report_limit_stop(console, reading.warning(), reading.line_number());
   }
-  std::fprintf(console, "Translating %d character(s) from %s was successful.\n",
-               reading.input_characters(), named(files.input, encoding).c_str());
-  if (!written) return fail(console, format("Could not write \"%s\"\n\n", files.output));
-  std::fprintf(console, "Writing %d character(s) to %s was successful.\n\n",
-               reading.output_length(), named(files.output, encoding).c_str());
+  console::write_text(console,
+                      format("Translating %d character(s) from %s was successful.\n",
+                             reading.input_characters(), named(files.input, encoding).c_str()));
+  if (!written) {
+    return fail(console, format("Could not write %s\n\n", in_quotes(files.output).c_str()));
+  }
+  console::write_text(
+      console, format("Writing %d character(s) to %s was successful.\n\n", reading.output_length(),
+                      named(files.output, encoding).c_str()));
 
   const std::int64_t end_reading =
       reading.limit_stop() ? reading.end_reading() : console::milliseconds();
@@ -266,13 +279,19 @@ int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings
   return kSuccess;
 }
 
-// Where the run is, for a shortage report made where no exception can carry it.
+// The run's report of a shortage of memory, which may have to be made where no memory
+// is left at all, so it allocates nothing: its message is made at the start of the run,
+// and where even that found no memory, the name is shown as it is.
 std::FILE* shortage_console = nullptr;
 const char* shortage_input = nullptr;
+std::string shortage_message;
 
-// Said without allocating, since it may be said where no memory is left at all.
 void report_shortage() {
-  std::fprintf(shortage_console, "Not enough memory to translate \"%s\"\n\n", shortage_input);
+  if (shortage_message.empty()) {
+    std::fprintf(shortage_console, "Not enough memory to translate \"%s\"\n\n", shortage_input);
+  } else {
+    std::fputs(shortage_message.c_str(), shortage_console);
+  }
   console::pause(shortage_console);
 }
 
@@ -281,6 +300,7 @@ void report_shortage() {
 int run_batch(const BatchFiles& files, std::FILE* console, const Settings& settings) {
   shortage_console = console;
   shortage_input = files.input;
+  shortage_message.clear();
   memory::set_shortage_report(report_shortage);
   console::clear(console);
   const std::int64_t start_reading = console::milliseconds();
@@ -289,6 +309,8 @@ int run_batch(const BatchFiles& files, std::FILE* console, const Settings& setti
   put_line(console, "Translating...\n");
   int status;
   try {
+    shortage_message =
+        format("Not enough memory to translate %s\n\n", in_quotes(files.input).c_str());
     status = transcribe_files(files, console, settings, start_reading);
   } catch (const std::bad_alloc&) {
     // output.txt is as it was: the temporary file is dropped with the output of the run.
