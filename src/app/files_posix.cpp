@@ -352,9 +352,11 @@ bool OutputFile::open(const char* path) {
   }
   if (named_descriptor >= 0) {
     // Written where the descriptor stands, as a shell's redirection to it would be:
-    // a file the shell holds is neither emptied nor taken away by a rename.
-    const int flags = fcntl(named_descriptor, F_GETFL);
-    const int descriptor = flags == -1 || (flags & O_ACCMODE) == O_RDONLY
+    // a file the shell holds is neither emptied nor taken away by a rename. A standard
+    // stream closed at the start is the null device only to guard its place.
+    const bool guarded = named_descriptor <= STDERR_FILENO && closed_at_start[named_descriptor];
+    const int flags = guarded ? -1 : fcntl(named_descriptor, F_GETFL);
+    const int descriptor = guarded || flags == -1 || (flags & O_ACCMODE) == O_RDONLY
                                ? (errno = EBADF, -1)
                                : fcntl(named_descriptor, F_DUPFD_CLOEXEC, 0);
     if (descriptor < 0) {
