@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "corpus.h"
-#include "engine/fast_pipeline.h"
+#include "engine/fast/fast_pipeline.h"
 #include "engine/language.h"
-#include "engine/padded_line.h"
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
+#include "engine/text/padded_line.h"
 #include "engine/translation.h"
 #include "line_loop.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
 #include "engine/translation.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/symbols.h"
+#include "engine/text/symbols.h"
 #include "engine/translation.h"
 
 namespace scribora::checks {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/language.h"
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
 
 namespace scribora::testing {
 

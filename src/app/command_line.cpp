@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/encoding/names.h"
 #include "app/quoting.h"
 
 namespace scribora {
@@ -37,36 +38,20 @@ std::optional<Language> language_named(std::string_view name) {
   return std::nullopt;
 }
 
-struct EncodingChoice {
-  const char* name;
-  std::optional<Encoding> encoding;  // none: decided from the start of the text
-};
-
-constexpr EncodingChoice kEncodingChoices[] = {
-    {"auto", std::nullopt},           {"windows-1252", Encoding::kWindows1252},
-    {"utf-8", Encoding::kUtf8},       {"utf-16le", Encoding::kUtf16LE},
-    {"utf-16be", Encoding::kUtf16BE},
-};
-
-// The names --encoding takes, as the usage lists them.
-std::vector<std::string_view> encoding_names() {
-  std::vector<std::string_view> names;
-  for (const EncodingChoice& choice : kEncodingChoices)
-    names.push_back(choice.name);
-  return names;
-}
-
-// `words` after `indent`, separated by ", " and wrapped before the 80th column.
-std::string wrapped_list(const std::vector<std::string_view>& words, std::size_t indent) {
+// `words` separated by ", " and wrapped before the 80th column, the first line after
+// `indent` spaces and the others after `hanging_indent`.
+std::string wrapped_list(const std::vector<std::string_view>& words, std::size_t indent,
+                         std::size_t hanging_indent) {
   constexpr std::size_t kWidth = 79;
   std::string text;
   std::size_t column = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string word = std::string(words[i]) + (i + 1 < words.size() ? "," : "");
     if (column == 0 || column + 1 + word.size() > kWidth) {
+      const std::size_t start = column == 0 ? indent : hanging_indent;
       if (column > 0) text += '\n';
-      text.append(indent, ' ');
-      column = indent;
+      text.append(start, ' ');
+      column = start;
     } else {
       text += ' ';
       ++column;
@@ -189,14 +174,12 @@ CommandLine parse_command_line(int argc, char** argv, const Settings& settings) 
         break;
       }
       case 'e': {
-        bool known = false;
-        for (const EncodingChoice& choice : kEncodingChoices) {
-          if (same_name(optarg, choice.name)) {
-            command.settings.encoding = choice.encoding;
-            known = true;
-          }
+        const std::optional<EncodingLabel> label = find_encoding_label(optarg);
+        if (!label) {
+          return usage_error("invalid encoding " + quoted_operand(optarg) +
+                             " (valid: " + canonical_encoding_names() + ")");
         }
-        if (!known) return usage_error("invalid encoding " + quoted_operand(optarg));
+        command.settings.encoding = label->encoding;
         break;
       }
       case 'o':
@@ -255,7 +238,12 @@ std::string usage(Language default_language) {
       from = end + 1;
     }
   }
-  text += "\nENCODING is one of these names, in any case:\n" + wrapped_list(encoding_names(), 2);
+  text += "\nENCODING is one of these names, in any case; each line names one encoding:\n";
+  for (const EncodingChoiceNames& choice : encoding_choices()) {
+    std::vector<std::string_view> names = {choice.canonical};
+    names.insert(names.end(), choice.others.begin(), choice.others.end());
+    text += wrapped_list(names, 2, 4);
+  }
   text +=
       "\n"
       "auto reads a text with a byte order mark in its encoding, a text whose start is\n"

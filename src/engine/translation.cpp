@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/fast_pipeline.h"
+#include "engine/fast/fast_pipeline.h"
 #include "engine/language.h"
-#include "engine/padded_line.h"
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
+#include "engine/text/padded_line.h"
 
 namespace scribora {
 

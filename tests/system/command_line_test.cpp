@@ -127,21 +127,38 @@ TEST(CommandLine, EncodingNames) {
       "e und Boote\n";
   const std::string transcription = "grM\xC3\xBC$e & bOBotE\n";
   const std::string windows_1252 = converted(transcription, "UTF-8", "CP1252");  // as read
-  const std::pair<const char*, const char*> rows[] = {
-      {"auto", "UTF-8"},          {"AUTO", "UTF-8"},        {"windows-1252", "CP1252"},
-      {"Windows-1252", "CP1252"}, {"utf-8", "UTF-8"},       {"UTF-8", "UTF-8"},
-      {"utf-16le", "UTF-16LE"},   {"UTF-16LE", "UTF-16LE"}, {"utf-16be", "UTF-16BE"},
-      {"Utf-16BE", "UTF-16BE"},
+  // The labels of the WHATWG Encoding Standard for the four encodings, some written in
+  // upper or mixed case, and some with spaces around them.
+  const std::pair<const char*, std::vector<const char*>> rows[] = {
+      {"UTF-8", {"auto", "AUTO"}},
+      {"CP1252",
+       {"windows-1252", "ANSI_X3.4-1968", "ascii", "CP1252", "cp819", "csISOLatin1", "IBM819",
+        "iso-8859-1", "iso-ir-100", "ISO8859-1", "iso88591", "iso_8859-1", "ISO_8859-1:1987", "l1",
+        "Latin1", "US-ASCII", "x-cp1252", " latin1 "}},
+      {"UTF-8",
+       {"utf-8", "UTF-8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf8",
+        "x-unicode20utf8", "\tutf8\n"}},
+      {"UTF-16LE",
+       {"utf-16le", "csUnicode", "iso-10646-ucs-2", "UCS-2", "unicode", "unicodefeff", "UTF-16"}},
+      {"UTF-16BE", {"utf-16be", "UnicodeFFFE", "UTF-16BE"}},
   };
-  for (const auto& [label, iconv_name] : rows) {
-    expect_row({{"--encoding", label, "-"},
-                converted(text, "CP1252", iconv_name),
-                converted(windows_1252, "CP1252", iconv_name),
-                "",
-                0});
+  for (const auto& [iconv_name, labels] : rows) {
+    for (const char* label : labels) {
+      expect_row({{"--encoding", label, "-"},
+                  converted(text, "CP1252", iconv_name),
+                  converted(windows_1252, "CP1252", iconv_name),
+                  "",
+                  0});
+    }
   }
-  expect_row(
-      {{"-e", "latin-1", "in.txt"}, {}, "", "scribora: invalid encoding 'latin-1'\n" + kTry, 2});
+  for (const char* wrong : {"latin-1", "utf-16-le", ""}) {
+    expect_row({{"-e", wrong, "in.txt"},
+                {},
+                "",
+                "scribora: invalid encoding '" + std::string(wrong) +
+                    "' (valid: auto, windows-1252, utf-8, utf-16le, utf-16be)\n" + kTry,
+                2});
+  }
 }
 
 // Names in messages are quoted for the shell where they need it, plain where not.

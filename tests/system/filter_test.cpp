@@ -222,6 +222,10 @@ TEST(Filter, EncodingOption) {
        converted(expected, "CP1252", "UTF-16BE")},
       {{"-e", "utf-8", "in.txt"}, utf8, utf8_of(expected)},
       {{"-e", "auto", "in.txt"}, utf8, utf8_of(expected)},
+      // Any label of an encoding, in any case, with spaces around it.
+      {{"--encoding= UTF8 ", "in.txt"}, utf8, utf8_of(expected)},
+      {{"-e", "Unicode", "in.txt"}, utf16, converted(expected, "CP1252", "UTF-16LE")},
+      {{"-e", "latin1", "in.txt"}, utf8, engine_transcription(utf8, kBuiltLanguage)},
       // Read as Windows-1252, UTF-8 is two letters for each umlaut, and stays so.
       {{"--encoding=windows-1252", "in.txt"}, utf8, engine_transcription(utf8, kBuiltLanguage)},
       // A forced encoding still takes its byte order mark as one.

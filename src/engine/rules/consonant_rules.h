@@ -1,0 +1,69 @@
+// The rules of the consonant and mark shapes: the g, the sch sign, the doubling and
+// repeat marks and the umlaut marker take their final glyph codes by the symbols next
+// to them.
+#ifndef SCRIBORA_ENGINE_RULES_CONSONANT_RULES_H_
+#define SCRIBORA_ENGINE_RULES_CONSONANT_RULES_H_
+
+#include <cstddef>
+
+#include "engine/rules/shapes.h"
+#include "engine/text/symbols.h"
+
+namespace scribora::engine {
+
+// A 'g' before the generic marks or a plain vowel takes the alternative g. Nothing
+// stands between a g and a vowel after it: no carrier is ever inserted after 'g'.
+inline constexpr FormTable kGForms{{SymbolSet{"1Qaeiou"}, 'G'}};
+
+// A sch sign before these consonants takes the alternative sch sign.
+inline constexpr FormTable kSchForms{{SymbolSet{"bhpzr"}, 'H'}};
+
+// The doubling mark's form by the consonant it doubles, the symbol before it.
+inline constexpr FormTable kDoublingForms{
+    {SymbolSet{"f&"}, '2'}, {SymbolSet{"Gks"}, '3'}, {SymbolSet{"jnqxyzSC"}, '4'},
+    {SymbolSet{"lr"}, '5'}, {SymbolSet{"t"}, '6'},
+};
+
+// The repeat mark's form by the consonant it repeats, the symbol before it.
+inline constexpr FormTable kRepeatForms{
+    {SymbolSet{"t"}, '7'},
+    {SymbolSet{"lr"}, '8'},
+    {SymbolSet{"hfkmnsx0C&"}, '9'},
+    {SymbolSet{"z"}, 'Z'},
+};
+
+// The symbols two and three places after the umlaut marker that call for the
+// alternative umlaut: a doubled s or z, a repeated g or s.
+struct AlternativeUmlautPair {
+  char second;
+  char third;
+};
+inline constexpr AlternativeUmlautPair kAlternativeUmlautPairs[] = {
+    {'s', '3'},
+    {'z', '4'},
+    {'G', 'Q'},
+    {'s', '9'},
+};
+
+inline constexpr char kAlternativeUmlautMarker = 'N';
+
+// The alternative umlaut is written with the plain vowel after its marker.
+inline constexpr ByteMap kPlainVowelOfUmlaut{"\xE4\xF6\xFC", "aou"};
+
+// Gives the umlaut marker at `marker` its alternative form where a pair follows.
+inline void shape_umlaut_marker(char* working, std::size_t length, std::size_t marker) {
+  const char second = symbol_at(working, length, static_cast<std::ptrdiff_t>(marker) + 2);
+  const char third = symbol_at(working, length, static_cast<std::ptrdiff_t>(marker) + 3);
+  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs) {
+    if (second == pair.second && third == pair.third) {
+      // A match lies two places on, so the umlaut byte after the marker is inside the string.
+      working[marker] = kAlternativeUmlautMarker;
+      working[marker + 1] = kPlainVowelOfUmlaut[working[marker + 1]];
+      return;
+    }
+  }
+}
+
+}  // namespace scribora::engine
+
+#endif  // SCRIBORA_ENGINE_RULES_CONSONANT_RULES_H_
