@@ -1,4 +1,4 @@
-// The fast path against the 22 passes run one by one: every fused step against the
+// The fast path against the passes run one by one: every fused step against the
 // passes it stands for, and translation and translate_lines against the whole
 // pipeline, on generated lines and on real text, in both languages.
 #include "engine/fast/fast_pipeline.h"
@@ -179,6 +179,35 @@ TEST(FastPipeline, BlocksOfCarriersGiveWhatThePassesGive) {
                 std::string(before, 'e') + context + std::string(150, 'o') + "\n"}) {
             EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, 'a', language, build),
                                    stepwise(line, language)))
+                << language_name(language) << ", " << build_name(build);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The costliest repeating patterns that the search of the benchmarks found (each the
+// costliest of its cost), repeated to every length across the first blocks of 64
+// symbols and to the longest line, each with a line feed and without.
+TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
+  const char* const kPatterns[] = {"i\xDF", "o\xDFu", "$\xDF\x37", "&uE",   "&",
+                                   "gu",    "&\xDFo", "9gg",       "I\xE0", "L\xDF"};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const std::string pattern : kPatterns) {
+        std::vector<std::string> lines;
+        std::string line;
+        while (line.size() < 9999) {
+          line += pattern;
+          if (line.size() <= 200) lines.push_back(line);
+        }
+        line.resize(9999);
+        lines.push_back(line);
+        for (const std::string& repeated : lines) {
+          for (const std::string& input : {repeated, repeated + '\n'}) {
+            EXPECT_TRUE(same_bytes(input, run_fast_pipeline_amid(input, 'a', language, build),
+                                   stepwise(input, language)))
                 << language_name(language) << ", " << build_name(build);
           }
         }

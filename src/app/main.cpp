@@ -14,15 +14,16 @@
 #include "app/files.h"
 #include "app/filter.h"
 #include "app/memory.h"
+#include "app/settings.h"
 
 namespace {
 
 // The program that is started by a double click to use the English rules has them
 // as its default.
 #if defined(SCRIBORA_DEFAULT_ENGLISH) && SCRIBORA_DEFAULT_ENGLISH
-constexpr scribora::Language kDefaultLanguage = scribora::Language::kEnglish;
+constexpr scribora::Language kProgramLanguage = scribora::Language::kEnglish;
 #else
-constexpr scribora::Language kDefaultLanguage = scribora::kBuiltLanguage;
+constexpr scribora::Language kProgramLanguage = scribora::kDefaultLanguage;
 #endif
 
 constexpr int kUsageStatus = 2;
@@ -44,7 +45,7 @@ int main(int argc, char** argv) try {
   // A file-size limit makes the write fail, which is reported, instead of ending the run.
   scribora::files::ignore_file_size_signal();
   scribora::Settings defaults;
-  defaults.language = kDefaultLanguage;
+  defaults.language = kProgramLanguage;
   std::vector<std::string> arguments = scribora::console::arguments(argc, argv);
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments)
@@ -64,7 +65,7 @@ int main(int argc, char** argv) try {
       }
       return scribora::run_filter(command.input, command.output, command.settings);
     case CommandLine::Action::kHelp:
-      return print(scribora::usage(kDefaultLanguage));
+      return print(scribora::usage(kProgramLanguage));
     case CommandLine::Action::kVersion:
       return print(scribora::version());
     case CommandLine::Action::kUsageError:

@@ -9,8 +9,15 @@
 
 namespace scribora {
 
+// The rules of a run that names none: the build setting (CMake option SCRIBORA_LANGUAGE).
+#if defined(SCRIBORA_LANGUAGE_ENGLISH) && SCRIBORA_LANGUAGE_ENGLISH
+inline constexpr Language kDefaultLanguage = Language::kEnglish;
+#else
+inline constexpr Language kDefaultLanguage = Language::kGerman;
+#endif
+
 struct Settings {
-  Language language = kBuiltLanguage;
+  Language language = kDefaultLanguage;
   // The encoding of the text read, or none to decide it from the text's start.
   std::optional<Encoding> encoding;
 };

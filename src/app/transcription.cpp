@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/line_ends.h"
 #include "engine/translation.h"
 
 namespace scribora {
@@ -15,6 +16,16 @@ void LineBatch::reserve(std::size_t symbols) {
 
 void LineBatch::add(const SymbolText& lines) {
   reserve(length_ + lines.symbols.size());
+  if (!lines.crlf_line_ends.empty()) {
+    // Their numbers go on from the line feeds already here, which are counted only
+    // when there are some.
+    const auto line_feeds_before =
+        length_ == 0 ? 0
+                     : static_cast<std::size_t>(std::count(symbols(), symbols() + length_, '\n'));
+    for (const std::size_t line_end : lines.crlf_line_ends) {
+      crlf_line_ends_.push_back(line_feeds_before + line_end);
+    }
+  }
   std::memcpy(symbols() + length_, lines.symbols.data(), lines.symbols.size());
   length_ += lines.symbols.size();
   kept_.append(lines.kept);
@@ -24,11 +35,15 @@ SymbolText LineBatch::transcribe() {
   reserve(length_);
   symbols()[length_] = '\0';
   const std::size_t transcribed = translate_lines(symbols(), length_, language_);
-  // The engine moves no kept symbol past another, so they keep their characters' order.
+  // The engine moves no kept symbol past another, so they keep their characters' order,
+  // and it keeps every line feed, each the end of its line.
   transcribed_kept_.swap(kept_);
   kept_.clear();
+  transcribed_crlf_line_ends_.swap(crlf_line_ends_);
+  crlf_line_ends_.clear();
   length_ = 0;
-  return SymbolText{std::string_view(symbols(), transcribed), transcribed_kept_};
+  return SymbolText{std::string_view(symbols(), transcribed), transcribed_kept_,
+                    transcribed_crlf_line_ends_};
 }
 
 namespace {
@@ -40,8 +55,8 @@ constexpr std::size_t kSymbolsPerWrite = 64 * 1024;
 
 TextOutput::TextOutput(files::OutputFile& file, Encoding encoding, bool byte_order_mark)
     : file_(file),
-      encoder_(encoding, kCrLfLineEnds),
-      plain_bytes_(encoding == Encoding::kWindows1252 && !kCrLfLineEnds),
+      encoder_(encoding, kEveryLineEndCrLf),
+      plain_bytes_(encoding == Encoding::kWindows1252 && !kEveryLineEndCrLf),
       mark_pending_(byte_order_mark),
       mark_(byte_order_mark ? scribora::byte_order_mark(encoding) : std::string_view()) {}
 
@@ -50,13 +65,37 @@ bool TextOutput::write(const SymbolText& text) {
     mark_pending_ = false;
     if (!file_.write(mark_.data(), mark_.size())) return false;
   }
-  if (plain_bytes_) return file_.write(text.symbols.data(), text.symbols.size());
+  std::size_t next_kept = 0;
+  if (kEveryLineEndCrLf || text.crlf_line_ends.empty()) {
+    return write_lines(text.symbols, text.kept, next_kept);
+  }
+  // The carriage returns go back among the symbols, a block at a time, and every
+  // encoding writes them as the character they are.
+  if (with_carriage_returns_.empty()) with_carriage_returns_.resize(2 * kSymbolsPerWrite);
+  LineEndCursor cursor{text.crlf_line_ends};
+  for (std::size_t from = 0; from < text.symbols.size(); from += kSymbolsPerWrite) {
+    const char* const end = restore_carriage_returns(text.symbols.substr(from, kSymbolsPerWrite),
+                                                     cursor, with_carriage_returns_.data());
+    const auto length = static_cast<std::size_t>(end - with_carriage_returns_.data());
+    if (!write_lines(std::string_view(with_carriage_returns_.data(), length), text.kept,
+                     next_kept)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TextOutput::write_lines(std::string_view symbols, std::u32string_view kept,
+                             std::size_t& next_kept) {
+  // Windows-1252 symbols with no kept character among them are the bytes to write.
+  if (plain_bytes_ && next_kept == kept.size()) {
+    return file_.write(symbols.data(), symbols.size());
+  }
   // The room for the bytes is taken once, at its largest, and never cleared again.
   if (bytes_.empty()) bytes_.resize(kMostBytesPerSymbol * kSymbolsPerWrite);
-  std::size_t next_kept = 0;
-  for (std::size_t from = 0; from < text.symbols.size(); from += kSymbolsPerWrite) {
-    const char* const end = encoder_.encode(text.symbols.substr(from, kSymbolsPerWrite), text.kept,
-                                            next_kept, bytes_.data());
+  for (std::size_t from = 0; from < symbols.size(); from += kSymbolsPerWrite) {
+    const char* const end =
+        encoder_.encode(symbols.substr(from, kSymbolsPerWrite), kept, next_kept, bytes_.data());
     if (!file_.write(bytes_.data(), static_cast<std::size_t>(end - bytes_.data()))) return false;
   }
   return true;

@@ -15,9 +15,10 @@ namespace scribora::characters {
 // ahead where the rule holds for all eight.
 
 // A byte that is its own symbol and its own character in every encoding: ASCII other
-// than kKeptSymbol and, when line feeds are written as CR LF, other than the line feed.
+// than the zero byte and kKeptSymbol and, when line feeds are written as CR LF, other
+// than the line feed.
 inline bool passes_unchanged(unsigned char byte, bool stop_at_line_feeds) {
-  return byte < 0x80 && byte != kKeptSymbol && !(stop_at_line_feeds && byte == '\n');
+  return byte < 0x80 && !is_kept_below_0x80(byte) && !(stop_at_line_feeds && byte == '\n');
 }
 
 inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;

@@ -52,11 +52,18 @@ inline constexpr std::array<unsigned char, kHighestWindows1252 - 0x7F> kByteOfCo
 
 inline constexpr int kNoByte = -1;
 
-// The Windows-1252 byte of `code_point`, or kNoByte when it must be kept. U+0001 is
-// kept too: its byte is kKeptSymbol, which would otherwise take the next kept character
+// Whether a character whose byte is below 0x80 is kept rather than read as its byte:
+// U+0000, which the engine cannot carry (its strings end at the zero byte), and
+// U+0001, whose byte is kKeptSymbol and would otherwise take the next kept character
 // when the text is written.
+inline constexpr bool is_kept_below_0x80(char32_t code_point) {
+  return code_point <= static_cast<char32_t>(kKeptSymbol);
+}
+
+// The Windows-1252 byte of `code_point`, or kNoByte when it must be kept.
 inline int windows1252_byte(char32_t code_point) {
-  if (code_point < 0x80) return code_point == kKeptSymbol ? kNoByte : static_cast<int>(code_point);
+  if (code_point < 0x80)
+    return is_kept_below_0x80(code_point) ? kNoByte : static_cast<int>(code_point);
   if (code_point > kHighestWindows1252) return kNoByte;
   const unsigned char byte = kByteOfCodePoint[code_point - 0x80];
   return byte == 0 ? kNoByte : byte;

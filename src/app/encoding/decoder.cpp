@@ -197,13 +197,38 @@ std::size_t decode_unicode(Encoding encoding, const unsigned char* bytes, std::s
   return decode_utf16(bytes, size, encoding == Encoding::kUtf16BE, at_end, symbols, kept);
 }
 
+// Whether one of the eight bytes of `word` is below 0x02.
+bool has_control_byte(std::uint64_t word) {
+  return ((word - 2 * kEveryByte) & ~word & kHighBits) != 0;
+}
+
+// In Windows-1252 every byte is its own symbol but the zero byte and kKeptSymbol itself,
+// which are kept as U+0000 and U+0001, as a Unicode text keeps them. Such bytes are
+// rare, so the symbols from `from` on are looked at eight at a time.
+void keep_control_bytes(std::string& symbols, std::size_t from, std::u32string& kept) {
+  std::size_t at = from;
+  for (; at + 8 <= symbols.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, symbols.data() + at, 8);
+    if (has_control_byte(word)) break;
+  }
+  for (; at < symbols.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(symbols[at]);
+    if (!is_kept_below_0x80(byte)) continue;
+    kept += static_cast<char32_t>(byte);
+    symbols[at] = kKeptSymbol;
+  }
+}
+
 }  // namespace
 
 Decoder::Decoder(Encoding encoding) : encoding_(encoding) {}
 
 void Decoder::decode(std::string_view bytes, std::string& symbols, std::u32string& kept) {
   if (encoding_ == Encoding::kWindows1252) {
+    const std::size_t from = symbols.size();
     symbols += bytes;
+    keep_control_bytes(symbols, from, kept);
     return;
   }
   const auto* next = reinterpret_cast<const unsigned char*>(bytes.data());

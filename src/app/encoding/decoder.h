@@ -15,12 +15,12 @@ namespace scribora {
 //
 // Each character that Windows-1252 has becomes its Windows-1252 byte. A letter
 // followed by U+0308 COMBINING DIAERESIS that Windows-1252 has as one letter becomes
-// that letter. Every other character (and, in a Unicode encoding, U+0001) becomes
-// kKeptSymbol and is appended to the kept characters. In UTF-8 a byte that is not part
-// of a valid sequence becomes its own Windows-1252 byte; in UTF-16 an unpaired
-// surrogate and an odd last byte become U+FFFD, which is kept. Windows-1252 bytes
-// pass as they are. The byte order mark is not the decoder's business: the caller
-// skips it.
+// that letter. Every other character, and U+0000 and U+0001, becomes kKeptSymbol and
+// is appended to the kept characters. In UTF-8 a byte that is not part of a valid
+// sequence becomes its own Windows-1252 byte; in UTF-16 an unpaired surrogate and an
+// odd last byte become U+FFFD, which is kept. Windows-1252 bytes pass as they are but
+// the bytes 0x00 and 0x01, which are kept as U+0000 and U+0001. The byte order mark is
+// not the decoder's business: the caller skips it.
 class Decoder {
  public:
   explicit Decoder(Encoding encoding);

@@ -98,18 +98,28 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
 char* Encoder::encode(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
                       char* out) const {
   if (encoding_ == Encoding::kWindows1252) {
+    char* const start = out;
     if (!crlf_line_ends_) {
       std::memcpy(out, symbols.data(), symbols.size());
-      return out + symbols.size();
+      out += symbols.size();
+    } else {
+      for (std::size_t at = 0; at < symbols.size();) {
+        const std::size_t line_feed = std::min(symbols.find('\n', at), symbols.size());
+        std::memcpy(out, symbols.data() + at, line_feed - at);
+        out += line_feed - at;
+        if (line_feed == symbols.size()) break;
+        std::memcpy(out, "\r\n", 2);
+        out += 2;
+        at = line_feed + 1;
+      }
     }
-    for (std::size_t at = 0; at < symbols.size();) {
-      const std::size_t line_feed = std::min(symbols.find('\n', at), symbols.size());
-      std::memcpy(out, symbols.data() + at, line_feed - at);
-      out += line_feed - at;
-      if (line_feed == symbols.size()) break;
-      std::memcpy(out, "\r\n", 2);
-      out += 2;
-      at = line_feed + 1;
+    // The only characters a Windows-1252 text keeps are U+0000 and U+0001, each
+    // written back as its byte; without kept characters the copy is the whole work.
+    for (char* at = start; next_kept < kept.size() && at < out; ++at) {
+      at = static_cast<char*>(std::memchr(at, kKeptSymbol, static_cast<std::size_t>(out - at)));
+      if (at == nullptr) break;
+      const char32_t code_point = kept[next_kept++];
+      if (is_kept_below_0x80(code_point)) *at = static_cast<char>(code_point);
     }
     return out;
   }

@@ -15,8 +15,9 @@ namespace scribora {
 inline constexpr std::size_t kMostBytesPerSymbol = 4;
 
 // Turns symbols back into the bytes of a text in one encoding. Each symbol becomes
-// the character Windows-1252 gives it; in a Unicode encoding, each kKeptSymbol
-// becomes the next of the kept characters instead. With `crlf_line_ends` every line
+// the character Windows-1252 gives it; each kKeptSymbol becomes the next of the kept
+// characters instead (in Windows-1252 the byte of U+0000 or U+0001, the only ones a
+// Windows-1252 text keeps). With `crlf_line_ends` every line
 // feed is written as a carriage return and a line feed.
 class Encoder {
  public:

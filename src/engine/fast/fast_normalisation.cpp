@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/fast_steps.h"
@@ -12,21 +14,22 @@
 #include "engine/language.h"
 #include "engine/rules/contraction_rules.h"
 #include "engine/rules/normalisation_rules.h"
+#include "engine/text/edits.h"
 #include "engine/text/symbols.h"
 
 namespace scribora::engine {
 namespace {
 
-// The normalisation and the three contractions in three scans. The first lowers 'A'
-// to 'Z', sixteen symbols at a time with no visit. The second replaces the special
-// signs and writes the umlaut letters as their pairs, the third the groups as their
-// signs. Lowering touches only 'A' to 'Z' and the special signs only bytes above 127
-// that are no umlaut letter, and no image of a special sign is an umlaut letter or a
-// letter of a group, so each symbol is dealt with once. No umlaut letter, marker or
-// umlaut byte is a letter of a group, so the pairs neither make nor break a group. No
-// two groups share a letter but ‹sch› and ‹ch›, and no sign is a letter of any group,
-// so a contraction never makes or breaks an occurrence of another group; where ‹sch›
-// and ‹ch› overlap, the sch sign, which its pass writes first, takes the c h.
+// The normalisation and the contractions in three scans. The first lowers 'A' to 'Z',
+// sixteen symbols at a time with no visit. The second replaces the special signs and
+// writes the umlaut letters as their pairs, the third the groups as their signs.
+// Lowering touches only 'A' to 'Z' and the special signs only bytes above 127 that are
+// no umlaut letter, and no image of a special sign is an umlaut letter or a letter of a
+// group, so each symbol is dealt with once. No umlaut letter, marker or umlaut byte is
+// a letter of a group, so the pairs neither make nor break a group. No sign is a letter
+// of any group, so a contraction never makes an occurrence of another group, and where
+// two groups overlap, the one whose pass runs first starts first (all checked below),
+// so the one scan takes what the passes one after the other take.
 
 // A capital is lowered by setting its 0x20 bit.
 constexpr char kLowerCaseBit = 0x20;
@@ -56,15 +59,6 @@ static_assert([] {
   return true;
 }());
 
-// The groups and their signs, in the order their passes run.
-struct GroupSign {
-  std::string_view group;
-  char sign;
-};
-template <const std::string_view& and_group>
-constexpr GroupSign kGroupSigns[] = {
-    {and_group, kAndSign}, {kSchGroup, kSchSign}, {kChGroup, kChSign}};
-
 // The group that may start with a symbol, as four symbols to compare and which of
 // them count, so that a visit tests its group with no branch on which group it is.
 struct GroupStart {
@@ -74,10 +68,10 @@ struct GroupStart {
   char sign;
 };
 
-template <const std::string_view& and_group>
+template <Language language>
 constexpr std::array<GroupStart, 256> kGroupStarts = [] {
   std::array<GroupStart, 256> starts{};
-  for (const GroupSign& row : kGroupSigns<and_group>) {
+  for (const Contraction& row : contractions_of(language)) {
     GroupStart& start = starts[static_cast<unsigned char>(row.group[0])];
     for (std::size_t i = 0; i < row.group.size(); ++i) {
       start.text[i] = row.group[i];
@@ -92,21 +86,53 @@ constexpr std::array<GroupStart, 256> kGroupStarts = [] {
 // The groups are of small letters, begin with different letters and are at most four
 // symbols long, so the group that may start at a position is the one its first symbol
 // begins, and no symbol above 127 begins one.
-template <const std::string_view& and_group>
-constexpr bool kOneGroupPerFirstLetter = [] {
-  for (const GroupSign& row : kGroupSigns<and_group>) {
+constexpr bool one_group_per_first_letter(Language language) {
+  const auto rows = contractions_of(language);
+  for (const Contraction& row : rows) {
     if (row.group.empty() || row.group.size() > 4) return false;
     for (char letter : row.group) {
       if (letter < 'a' || letter > 'z') return false;
     }
-    for (const GroupSign& other : kGroupSigns<and_group>) {
+    for (const Contraction& other : rows) {
       if (&row != &other && row.group[0] == other.group[0]) return false;
     }
   }
   return true;
-}();
-static_assert(kOneGroupPerFirstLetter<kGermanAndGroup> &&
-              kOneGroupPerFirstLetter<kEnglishAndGroup>);
+}
+static_assert(one_group_per_first_letter(Language::kGerman) &&
+              one_group_per_first_letter(Language::kEnglish));
+
+// The scan takes the group that starts first; the passes, the group whose pass runs
+// first. They agree where no group overlaps the start of a group whose pass runs
+// before its own: as ‹sch› holds the start of ‹ch›, the sch sign's pass runs first.
+constexpr bool overlaps_follow_the_pass_order(Language language) {
+  const auto rows = contractions_of(language);
+  for (std::size_t earlier = 0; earlier < rows.size(); ++earlier) {
+    for (std::size_t later = earlier + 1; later < rows.size(); ++later) {
+      const std::string_view first = rows[earlier].group;
+      const std::string_view starting_before = rows[later].group;
+      for (std::size_t k = 1; k < starting_before.size(); ++k) {
+        const std::string_view rest = starting_before.substr(k);
+        if (first.starts_with(rest) || rest.starts_with(first)) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(overlaps_follow_the_pass_order(Language::kGerman) &&
+              overlaps_follow_the_pass_order(Language::kEnglish));
+
+// No sign is a letter of a group.
+constexpr bool no_sign_in_a_group(Language language) {
+  for (const Contraction& row : contractions_of(language)) {
+    for (const Contraction& other : contractions_of(language)) {
+      if (other.group.find(row.sign) != std::string_view::npos) return false;
+    }
+  }
+  return true;
+}
+static_assert(no_sign_in_a_group(Language::kGerman) && no_sign_in_a_group(Language::kEnglish));
+
 // Nor is an umlaut marker or byte a small letter.
 static_assert([] {
   for (const UmlautRow& row : kUmlauts) {
@@ -115,9 +141,9 @@ static_assert([] {
   return kUmlautMarker < 'a' || kUmlautMarker > 'z';
 }());
 
-template <const std::string_view& and_group>
+template <Language language>
 Edit group_contraction(const char* working, std::size_t length, std::size_t position) {
-  const GroupStart& start = kGroupStarts<and_group>[static_cast<unsigned char>(working[position])];
+  const GroupStart& start = kGroupStarts<language>[static_cast<unsigned char>(working[position])];
   // Compared byte by byte, whatever the order of the bytes in a word.
   std::uint32_t symbols;
   std::uint32_t text;
@@ -143,34 +169,114 @@ constexpr std::array<Edit, 256> kSignAndPairEdits = [] {
   return edits;
 }();
 
-template <const std::string_view& and_group>
+// Whether the edit of `byte` replaces it by one other symbol, and whether it inserts.
+constexpr bool replaced_one_for_one(int byte) {
+  const Edit& edit = kSignAndPairEdits[static_cast<std::size_t>(byte)];
+  return edit.removed == 1 && edit.inserted_count == 1;
+}
+constexpr bool inserting(int byte) {
+  return kSignAndPairEdits[static_cast<std::size_t>(byte)].inserted_count > 1;
+}
+
+// The symbols replaced one for one and those an edit writes as two, each as a list.
+template <bool (*kind)(int)>
+constexpr std::size_t kCountOf = [] {
+  std::size_t count = 0;
+  for (int byte = 0; byte < 256; ++byte)
+    count += kind(byte);
+  return count;
+}();
+template <bool (*kind)(int)>
+constexpr std::array<char, kCountOf<kind>> kListOf = [] {
+  std::array<char, kCountOf<kind>> list{};
+  std::size_t next = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (kind(byte)) list[next++] = static_cast<char>(byte);
+  }
+  return list;
+}();
+constexpr auto& kReplacedOneForOne = kListOf<replaced_one_for_one>;
+constexpr SymbolSet kInserting{{kListOf<inserting>.data(), kListOf<inserting>.size()}};
+
+// Every edit of the table replaces its symbol, writes it as two, or keeps it.
+static_assert([] {
+  for (int byte = 0; byte < 256; ++byte) {
+    const Edit& edit = kSignAndPairEdits[static_cast<std::size_t>(byte)];
+    const bool kept = edit.removed == 0 && edit.inserted_count == 0;
+    if (!kept && !replaced_one_for_one(byte) && !inserting(byte)) return false;
+  }
+  return true;
+}());
+
+// The edits change only bytes above 127, so sixteen symbols with none are passed over.
+// Where many are marked, as in a text of sharp s, the symbols replaced one for one are
+// replaced in place, each kind by one compare, and only the umlaut letters are left to
+// their edits.
+struct AboveAsciiThenUmlautLetters {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return above_ascii(load(at)); }
+  static unsigned rewrite(char* at) {
+    const Sixteen symbols = [&]<std::size_t... row>(std::index_sequence<row...>) {
+      Sixteen replaced = load(at);
+      ((replaced = with_replaced(
+            replaced, kReplacedOneForOne[row],
+            kSignAndPairEdits[static_cast<unsigned char>(kReplacedOneForOne[row])].inserted[0])),
+       ...);
+      return replaced;
+    }
+    (std::make_index_sequence<kReplacedOneForOne.size()>{});
+    store(at, symbols);
+    return members_of<kInserting>(symbols);
+  }
+};
+
+// The starts of the group of row `row` of the contractions of `language` among sixteen
+// symbols, one compare for each of its letters.
+template <Language language, std::size_t row>
+unsigned starts_of_group(const char* at) {
+  static constexpr std::string_view kGroup = contractions_of(language)[row].group;
+  return [&]<std::size_t... letter>(std::index_sequence<letter...>) {
+    return (0xFFFFu & ... & equal(load(at + letter), every_byte(kGroup[letter])));
+  }
+  (std::make_index_sequence<kGroup.size()>{});
+}
+
+template <Language language>
 struct StartsOfAnyGroup {
   static constexpr Reach kReach{0, 2};
   // The groups stand far apart in prose: the runs between them are copied 64 symbols
   // at once, so that most need no loop.
   static constexpr std::size_t kRunCopiedAtOnce = 64;
-  static_assert(and_group.size() - 1 <= kReach.ahead && kSchGroup.size() - 1 <= kReach.ahead);
+  static constexpr auto kRows = contractions_of(language);
+  static_assert([] {
+    for (const Contraction& row : kRows) {
+      if (row.group.size() - 1 > kReach.ahead) return false;
+    }
+    return true;
+  }());
   static unsigned marks(const char* at) {
-    return StartsOf<and_group>::marks(at) | StartsOf<kSchGroup>::marks(at) |
-           StartsOf<kChGroup>::marks(at);
+    return [&]<std::size_t... row>(std::index_sequence<row...>) {
+      return (0u | ... | starts_of_group<language, row>(at));
+    }
+    (std::make_index_sequence<kRows.size()>{});
   }
 };
 
-template <const std::string_view& and_group>
+template <Language language>
 std::size_t normalise_and_contract(char* working, std::size_t length) {
   // The symbols past the terminator are any the passes left there, lowered or not.
   for (std::size_t at = 0; at < length; at += 16)
     store(working + at, with_bit_in_range(load(working + at), 'A', 'Z', kLowerCaseBit));
-  length = rebuild_by_symbol<kSignAndPairEdits, AboveAscii>(working, length);
-  return rebuild<group_contraction<and_group>, StartsOfAnyGroup<and_group>>(working, length);
+  length = rebuild_by_symbol<kSignAndPairEdits, AboveAsciiThenUmlautLetters>(working, length);
+  return rebuild<group_contraction<language>, StartsOfAnyGroup<language>>(working, length);
 }
 
 }  // namespace
 
 std::size_t normalise_and_contract(char* working, std::size_t length, Language language) {
   if (language == Language::kEnglish)
-    return normalise_and_contract<kEnglishAndGroup>(working, length);
-  return normalise_and_contract<kGermanAndGroup>(working, length);
+    return normalise_and_contract<Language::kEnglish>(working, length);
+  return normalise_and_contract<Language::kGerman>(working, length);
 }
 
 #if SCRIBORA_AVX2_BUILD

@@ -3,6 +3,7 @@
 // chunks of lines they run on.
 #include "engine/fast/fast_pipeline.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "engine/fast/fast_steps.h"
 #include "engine/language.h"
+#include "engine/rules/passes.h"
 #include "engine/rules/pipeline.h"
 
 namespace scribora::engine {
@@ -18,11 +20,15 @@ namespace {
 // The steps: the fused ones where the pipeline has a run of passes they stand for,
 // the passes themselves elsewhere.
 
+// The most passes a fused step stands for.
+constexpr std::size_t kMostFused = 6;
+
 struct Fused {
   std::string_view name;
   PassFunction run;
   PassFunction run_with_avx2;
-  std::string_view first_pass;
+  // The passes it stands for, in the order they run.
+  std::array<PassFunction, kMostFused> passes;
   std::size_t count;
 };
 
@@ -36,21 +42,49 @@ constexpr PassFunction avx2_build() {
 #endif
 }
 
-template <PassFunction step>
-constexpr Fused fused(std::string_view name, std::string_view first_pass, std::size_t count) {
-  return {name, step, avx2_build<step>(), first_pass, count};
+template <PassFunction step, PassFunction... passes>
+constexpr Fused fused(std::string_view name) {
+  static_assert(sizeof...(passes) <= kMostFused);
+  return {name, step, avx2_build<step>(), {passes...}, sizeof...(passes)};
 }
 
 constexpr Fused kFused[] = {
-    fused<normalise_and_contract>("normalisation_and_contractions", "cap_to_small", 6),
-    fused<mark_pairs_and_groups>("marks", "db", 2),
-    fused<mark_pairs_and_groups>("marks", "wh", 2),
-    fused<both_carriers>("carriers", "vowel_first_letter", 2),
-    fused<shape_consonants_and_marks>("consonant_shapes", "design_g_G", 4),
-    fused<shape_umlaut_markers>("design_uml", "design_uml", 1),
-    fused<shape_all_vowels>("vowel_shapes", "design_va", 5),
-    fused<adjust_word_boundaries>("word_boundaries", "design_space_r", 2),
+    fused<normalise_and_contract, cap_to_small, specialsigns, uml_r, und_and_to_sign, sch_to_C,
+          ch_to_0>("normalisation_and_contractions"),
+    fused<mark_pairs_and_groups, db, wh>("marks"),
+    fused<mark_pairs_and_groups, wh, db>("marks"),
+    fused<both_carriers, vowel_first_letter, dv>("carriers"),
+    fused<shape_consonants_and_marks, design_g_G, design_sch, design_db, design_wh>(
+        "consonant_shapes"),
+    fused<shape_umlaut_markers, design_uml>("design_uml"),
+    fused<shape_all_vowels, design_va, design_ve, design_vi, design_vo, design_vu>("vowel_shapes"),
+    fused<adjust_word_boundaries, design_space_r, design_und>("word_boundaries"),
 };
+
+// Whether `fused` stands for the passes of `passes` from `index` on.
+constexpr bool stands_at(const Fused& fused, const Pipeline& passes, std::size_t index) {
+  if (index + fused.count > passes.size()) return false;
+  for (std::size_t k = 0; k < fused.count; ++k) {
+    if (passes[index + k].run != fused.passes[k]) return false;
+  }
+  return true;
+}
+
+// Every fused step stands for a run of the passes of a pipeline, so that a change of the
+// pipeline that leaves one unused does not compile.
+static_assert(
+    [] {
+      for (const Fused& step : kFused) {
+        bool used = false;
+        for (const Language language : {Language::kGerman, Language::kEnglish}) {
+          for (std::size_t index = 0; index < kPassCount; ++index)
+            used = used || stands_at(step, pipeline(language), index);
+        }
+        if (!used) return false;
+      }
+      return true;
+    }(),
+    "every fused step stands for a run of passes of a pipeline");
 
 std::vector<Step> steps_of(Language language, Build build) {
   const Pipeline& passes = pipeline(language);
@@ -58,7 +92,7 @@ std::vector<Step> steps_of(Language language, Build build) {
   for (std::size_t index = 0; index < passes.size();) {
     Step step{passes[index].name, passes[index].run, index, 1};
     for (const Fused& fused : kFused) {
-      if (fused.first_pass == passes[index].name) {
+      if (stands_at(fused, passes, index)) {
         step = {fused.name, build == Build::kAvx2 ? fused.run_with_avx2 : fused.run, index,
                 fused.count};
       }

@@ -1,4 +1,4 @@
-// The pipeline as `translation` and `translate_lines` run it: the 22 passes of
+// The pipeline as `translation` and `translate_lines` run it: the passes of
 // engine/rules/pipeline.h with runs of them fused into one scan where the rules allow. Each
 // step stands for a run of passes and must give what they give one by one; the tests
 // and the fuzz target hold every step, and the whole, against them.

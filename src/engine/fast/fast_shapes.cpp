@@ -25,23 +25,8 @@ namespace {
 // which neighbour it reads and whether a form applies come from tables, and the store
 // is made whether or not the symbol changes.
 
-struct NeighbourForms {
-  // Whether the form is chosen by the next symbol rather than the one before.
-  bool by_next_symbol;
-  const FormTable* forms;
-};
-
 // The symbols shaped in this scan, and how, in the order of their passes.
-struct ShapedSymbol {
-  char symbol;
-  NeighbourForms shape;
-};
-constexpr ShapedSymbol kShapedSymbols[] = {
-    {'g', {true, &kGForms}},
-    {'C', {true, &kSchForms}},
-    {'1', {false, &kDoublingForms}},
-    {'Q', {false, &kRepeatForms}},
-};
+constexpr const auto& kShapedSymbols = kConsonantShapes;
 
 // A symbol's pass reads its neighbour as the scan finds it: a neighbour after it is
 // not yet shaped, where its pass sees it shaped if that neighbour's pass runs first; a
@@ -52,15 +37,16 @@ constexpr ShapedSymbol kShapedSymbols[] = {
 static_assert([] {
   const std::size_t count = std::size(kShapedSymbols);
   for (std::size_t reader = 0; reader < count; ++reader) {
-    const NeighbourForms& shape = kShapedSymbols[reader].shape;
+    const ConsonantShape& shape = kShapedSymbols[reader];
     for (std::size_t neighbour = 0; neighbour < count; ++neighbour) {
-      const bool seen_otherwise = shape.by_next_symbol ? neighbour < reader : neighbour > reader;
+      const bool by_next_symbol = shape.chosen_by == ChosenBy::kNextSymbol;
+      const bool seen_otherwise = by_next_symbol ? neighbour < reader : neighbour > reader;
       const char symbol = kShapedSymbols[neighbour].symbol;
-      const FormTable& neighbour_forms = *kShapedSymbols[neighbour].shape.forms;
+      const FormTable& neighbour_forms = *kShapedSymbols[neighbour].forms;
       for (int byte = 0; byte < 256; ++byte) {
         const char form = neighbour_forms[static_cast<char>(byte)];
         if (form == kNone) continue;
-        for (const ShapedSymbol& shaped : kShapedSymbols) {
+        for (const ConsonantShape& shaped : kShapedSymbols) {
           if (form == shaped.symbol) return false;
         }
         if (seen_otherwise && (*shape.forms)[form] != (*shape.forms)[symbol]) return false;
@@ -86,7 +72,7 @@ constexpr std::array<unsigned char, 256> kShapedIndex = [] {
 constexpr std::array<std::ptrdiff_t, kUnshaped + 1> kNeighbourOffset = [] {
   std::array<std::ptrdiff_t, kUnshaped + 1> offsets{};
   for (std::size_t i = 0; i < kUnshaped; ++i)
-    offsets[i] = kShapedSymbols[i].shape.by_next_symbol ? 1 : -1;
+    offsets[i] = kShapedSymbols[i].chosen_by == ChosenBy::kNextSymbol ? 1 : -1;
   offsets[kUnshaped] = 0;
   return offsets;
 }();
@@ -97,7 +83,7 @@ constexpr auto kShapedForms = [] {
   std::array<std::array<char, 256>, kUnshaped + 1> forms{};
   for (std::size_t i = 0; i < kUnshaped; ++i) {
     for (int byte = 0; byte < 256; ++byte) {
-      const char form = (*kShapedSymbols[i].shape.forms)[static_cast<char>(byte)];
+      const char form = (*kShapedSymbols[i].forms)[static_cast<char>(byte)];
       forms[i][byte] = form != kNone ? form : kShapedSymbols[i].symbol;
     }
   }
@@ -116,7 +102,7 @@ constexpr auto kColumn = [] {
   return column;
 }();
 
-constexpr auto kShaped = kColumn<kShapedSymbols, &ShapedSymbol::symbol>;
+constexpr auto kShaped = kColumn<kConsonantShapes, &ConsonantShape::symbol>;
 
 struct ShapedBeforeMarks {
   static constexpr Reach kReach{0, 0};
@@ -171,7 +157,35 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // The five vowel shapes in one scan: the shape of every vowel depends only on what
-// stood before it when the first vowel pass began (engine/rules/vowel_rules.h).
+// stood before it when the first vowel pass began (engine/rules/vowel_rules.h), since
+// the rules only look back and nothing they look at is a plain vowel or a shape.
+static_assert(
+    [] {
+      bool written[256] = {};
+      for (const VowelRules& rules : kVowelRules) {
+        written[static_cast<unsigned char>(rules.vowel)] = true;
+        written[static_cast<unsigned char>(rules.after_l)] = true;
+        for (int byte = 1; byte < 256; ++byte) {
+          written[static_cast<unsigned char>(rules.by_symbol_before[static_cast<char>(byte)])] =
+              true;
+          written[static_cast<unsigned char>(
+              rules.by_consonant_before_mark[static_cast<char>(byte)])] = true;
+        }
+      }
+      written[static_cast<unsigned char>(kNone)] = false;
+      for (int byte = 1; byte < 256; ++byte) {
+        if (!written[byte]) continue;
+        const char symbol = static_cast<char>(byte);
+        if (kMarks.contains(symbol) || kLRuleSet.contains(symbol) || symbol == 'l') return false;
+        for (const VowelRules& rules : kVowelRules) {
+          if (rules.by_symbol_before[symbol] != kNone ||
+              rules.by_consonant_before_mark[symbol] != kNone)
+            return false;
+        }
+      }
+      return true;
+    }(),
+    "no vowel rule looks at a plain vowel or a shape");
 
 // The place of each plain vowel in `kVowelRules`.
 constexpr std::array<unsigned char, 256> kVowelIndex = [] {

@@ -1,14 +1,7 @@
-// The one way the passes change the length of the working string.
-//
-// A pass that inserts or removes symbols describes, for each position of the
-// string as it enters the pass, an `Edit`; `rebuild` applies all of them in one
-// left-to-right scan into a scratch copy and copies it back once.
-// The cost is linear in the length of the line however many symbols change.
-//
-// Every decision reads the string as it entered the scan. That gives the same
-// result as rewriting the string after each single change, because no pass can
-// make or break a match at a later position with what it inserts or removes:
-// a carrier is never a vowel, a sign is never a letter of its own group.
+// The fast scan's way of applying a pass's edits (engine/text/edits.h): only at the
+// positions its candidates mark, the runs between them copied in blocks, into a
+// scratch copy that is copied back once. It gives what `apply_edits` gives, for the
+// same reason: every decision reads the string as it entered the scan.
 #ifndef SCRIBORA_ENGINE_FAST_REBUILD_H_
 #define SCRIBORA_ENGINE_FAST_REBUILD_H_
 
@@ -20,35 +13,9 @@
 #include <memory>
 
 #include "engine/fast/positions.h"
+#include "engine/text/edits.h"
 
 namespace scribora::engine {
-
-// What happens at one position p: `inserted` symbols are written before p, and
-// the `removed` symbols from p on are dropped. With nothing removed, the symbol
-// at p is kept after the inserted ones.
-struct Edit {
-  char inserted[2];
-  unsigned char inserted_count;
-  unsigned char removed;
-};
-
-// The symbol at p stays as it is.
-inline constexpr Edit kKeep{{0, 0}, 0, 0};
-
-// `symbol` is inserted before the symbol at p.
-constexpr Edit insert_before(char symbol) {
-  return {{symbol, 0}, 1, 0};
-}
-
-// The `count` symbols from p on are replaced by the single `sign`.
-constexpr Edit contract(unsigned char count, char sign) {
-  return {{sign, 0}, 1, count};
-}
-
-// The symbol at p is replaced by the two symbols `first` and `second`.
-constexpr Edit expand(char first, char second) {
-  return {{first, second}, 2, 1};
-}
 
 // Copies the `count` symbols from `from` to `to`, the first `first` at once and the
 // rest sixteen at a time, so it may read and write up to `first` - 1 symbols more after
@@ -116,7 +83,8 @@ class Scratch {
 // `PaddedLine`, which has that room. Candidates that give `write_block(from, to)` write
 // there, at `to`, what the edits make of the whole block of `kBlockSize` positions at
 // `from`, and return the end of what they wrote; `rebuild` calls it for a block of
-// which about two positions in three or more are marked.
+// which about two positions in three or more are marked, or for which their
+// `whole_block_pays(mask)` holds where they give it.
 template <auto edit_at, class Candidates>
 std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
@@ -162,7 +130,15 @@ std::size_t rebuild(char* working, std::size_t length) {
       return nullptr;
     }
   }();
-  for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block);
+  const auto pays = [] {
+    if constexpr (requires { Candidates::whole_block_pays; }) {
+      return Candidates::whole_block_pays;
+    } else {
+      return MostMarked{};
+    }
+  }();
+  for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block,
+                                         pays);
   // No visit wrote anything (none came, or only one that kept the first symbol).
   if (written == 0 && kept_from == 0) return length;
 
@@ -188,7 +164,10 @@ static_assert(at_most_marks<4>(0xF000) && at_most_marks<4>(0x8421) && !at_most_m
 // edit: here sixteen symbols of which `Candidates` marks none are copied at once, those
 // with a few marks are copied around their marked symbols, and those with more are
 // written one by one, each as its edit says, with no branch on what the edit is.
-// `Candidates` reads only the sixteen symbols it marks.
+// `Candidates` reads only the sixteen symbols it marks. Candidates that give
+// `rewrite(at)` replace there, in place, the symbols whose edit replaces them by one
+// other, in sixteen symbols with more than a few marks, and return the marks of the
+// symbols left to edit, so that a text of such symbols needs no edit for each.
 template <const std::array<Edit, 256>& edits, class Candidates>
 std::size_t rebuild_by_symbol(char* working, std::size_t length) {
   static_assert(Candidates::kReach.behind == 0 && Candidates::kReach.ahead == 0);
@@ -216,17 +195,25 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
     to += edit.removed == 0;
   };
   for (std::size_t at = 0; at < length; at += 16) {
-    const char* const from = working + at;
+    char* const from = working + at;
     const std::size_t count = std::min<std::size_t>(16, length - at);
     // Marks past the end are dropped.
-    unsigned marks = Candidates::marks(from) & (0xFFFFu >> (16 - count));
+    const unsigned inside = 0xFFFFu >> (16 - count);
+    unsigned marks = Candidates::marks(from) & inside;
     if (marks == 0) {
       std::memcpy(to, from, 16);
       to += count;
       continue;
     }
     changed = true;
-    if (at_most_marks<kFewMarks>(marks)) {
+    bool few = at_most_marks<kFewMarks>(marks);
+    if constexpr (requires { Candidates::rewrite(from); }) {
+      if (!few) {
+        marks = Candidates::rewrite(from) & inside;
+        few = at_most_marks<kFewMarks>(marks);
+      }
+    }
+    if (few) {
       std::size_t kept_from = 0;
       for (; marks != 0; marks &= marks - 1) {
         const auto marked = static_cast<std::size_t>(std::countr_zero(marks));

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "engine/fast/rebuild.h"
+#include "engine/text/edits.h"
 #include "engine/text/symbols.h"
 
 namespace scribora::engine {

@@ -1,17 +1,14 @@
-// Vowel carriers, the two passes. The rules are in engine/rules/carrier_rules.h, where to
-// look in engine/fast/candidates.h.
+// Vowel carriers, the two passes. The rules are in engine/rules/carrier_rules.h.
 #include <cstddef>
 
-#include "engine/fast/candidates.h"
-#include "engine/fast/rebuild.h"
 #include "engine/rules/carrier_rules.h"
 #include "engine/rules/passes.h"
+#include "engine/text/edits.h"
 
 namespace scribora {
 
 std::size_t vowel_first_letter(char* working, std::size_t length, Language) {
-  return engine::rebuild<engine::initial_carrier,
-                         engine::VowelsAfterOtherThanSmallLettersAndDigits>(working, length);
+  return engine::apply_edits(working, length, engine::initial_carrier);
 }
 
 // The rule's three scans (vowel pairs, then 'f' or the and-sign with the doubling
@@ -20,7 +17,7 @@ std::size_t vowel_first_letter(char* working, std::size_t length, Language) {
 // twice, since what stands before it is either a member of the inner-carrier set
 // or a mark.
 std::size_t dv(char* working, std::size_t length, Language) {
-  return engine::rebuild<engine::inner_carrier, engine::VowelsAfterCarrierContext>(working, length);
+  return engine::apply_edits(working, length, engine::inner_carrier);
 }
 
 }  // namespace scribora

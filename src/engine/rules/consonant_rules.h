@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "engine/rules/contraction_rules.h"
+#include "engine/rules/mark_rules.h"
 #include "engine/rules/shapes.h"
 #include "engine/text/symbols.h"
 
@@ -31,6 +33,37 @@ inline constexpr FormTable kRepeatForms{
     {SymbolSet{"hfkmnsx0C&"}, '9'},
     {SymbolSet{"z"}, 'Z'},
 };
+
+// Which neighbour of a shaped symbol chooses its form.
+enum class ChosenBy { kSymbolBefore, kNextSymbol };
+
+// A symbol that takes the form its neighbour calls for from `forms`, or stays.
+struct ConsonantShape {
+  char symbol;
+  ChosenBy chosen_by;
+  const FormTable* forms;
+};
+
+// The shaped symbols, one pass each, in the order the passes run. A doubled 'b' 'c' 'd'
+// 'h' 'm' 'p' 'v' 'w', ch sign or ß sign keeps the generic doubling mark; a repeated 'b'
+// 'c' 'd' 'j' 'p' 'q' 'v' 'w' 'y', alternative g or ß sign the generic repeat mark.
+inline constexpr ConsonantShape kConsonantShapes[] = {
+    {'g', ChosenBy::kNextSymbol, &kGForms},
+    {kSchSign, ChosenBy::kNextSymbol, &kSchForms},
+    {kDoublingMark, ChosenBy::kSymbolBefore, &kDoublingForms},
+    {kRepeatMark, ChosenBy::kSymbolBefore, &kRepeatForms},
+};
+
+// What the symbol of `shape` at `position` becomes: the form its neighbour calls for,
+// or itself.
+inline char shaped_consonant(const char* working, std::size_t position,
+                             const ConsonantShape& shape) {
+  const char neighbour = shape.chosen_by == ChosenBy::kNextSymbol
+                             ? next_symbol(working, position)
+                             : symbol_before(working, position, 1);
+  const char form = (*shape.forms)[neighbour];
+  return form != kNone ? form : shape.symbol;
+}
 
 // The symbols two and three places after the umlaut marker that call for the
 // alternative umlaut: a doubled s or z, a repeated g or s.

@@ -3,17 +3,16 @@
 #ifndef SCRIBORA_ENGINE_RULES_CONTRACTION_RULES_H_
 #define SCRIBORA_ENGINE_RULES_CONTRACTION_RULES_H_
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
-#include "engine/fast/rebuild.h"
 #include "engine/language.h"
+#include "engine/text/edits.h"
 
 namespace scribora::engine {
 
-inline constexpr std::string_view kGermanAndGroup = rules_of(Language::kGerman).and_group;
-inline constexpr std::string_view kEnglishAndGroup = rules_of(Language::kEnglish).and_group;
 inline constexpr std::string_view kSchGroup = "sch";
 inline constexpr std::string_view kChGroup = "ch";
 
@@ -22,14 +21,28 @@ inline constexpr char kAndSign = '&';
 inline constexpr char kSchSign = 'C';
 inline constexpr char kChSign = '0';
 
-// Writes `sign` in place of `group` when it starts at `position`. No group ends with
-// a beginning of itself and no sign is a letter of any group, so a contraction never
-// makes a new occurrence and the scan never has to look back.
-template <const std::string_view& group, char sign>
-Edit contraction(const char* symbols, std::size_t length, std::size_t position) {
+// A group of letters and the sign it is written with.
+struct Contraction {
+  std::string_view group;
+  char sign;
+};
+
+// The contractions of `language`, one pass each, in the order the passes run. ‹sch›
+// comes before ‹ch›, so the c h of every s c h goes into the sch sign.
+constexpr std::array<Contraction, 3> contractions_of(Language language) {
+  return {{{rules_of(language).and_group, kAndSign}, {kSchGroup, kSchSign}, {kChGroup, kChSign}}};
+}
+
+// Writes the sign of `contraction` in place of its group when the group starts at
+// `position`. No group ends with a beginning of itself and no sign is a letter of any
+// group, so a contraction never makes a new occurrence and the scan never has to look
+// back.
+inline Edit contracted(const char* symbols, std::size_t length, std::size_t position,
+                       const Contraction& contraction) {
+  const std::string_view group = contraction.group;
   const bool fits = position + group.size() <= length;
   if (fits && std::memcmp(symbols + position, group.data(), group.size()) == 0) {
-    return contract(static_cast<unsigned char>(group.size()), sign);
+    return contract(static_cast<unsigned char>(group.size()), contraction.sign);
   }
   return kKeep;
 }

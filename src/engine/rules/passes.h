@@ -1,4 +1,4 @@
-// The 22 passes, the statement of the rules. Each takes the working string as a
+// The passes, the statement of the rules. Each takes the working string as a
 // `PaddedLine` holds it (a zero-terminated byte string with zero bytes before it and
 // room after it), its length and the language, rewrites it in place and returns the
 // length it leaves, so that a line is measured and copied once rather than once for

@@ -1,4 +1,4 @@
-// The pipeline: the order of the 22 passes in each language, the one table that
+// The pipeline: the order of the passes in each language, the one table that
 // `translation`, the short pipeline, the tests and the benchmarks run.
 #ifndef SCRIBORA_ENGINE_RULES_PIPELINE_H_
 #define SCRIBORA_ENGINE_RULES_PIPELINE_H_

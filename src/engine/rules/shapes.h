@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "engine/fast/positions.h"
 #include "engine/text/symbols.h"
 
 namespace scribora::engine {
@@ -64,18 +63,6 @@ bool any_matches(const Pattern (&patterns)[kRows], At at) {
     if (matches(pattern, at)) return true;
   }
   return false;
-}
-
-// Calls `shape(position)` for every position of the working string of `length`
-// symbols that holds `symbol`, left to right. A pass's tables never hold what the
-// pass writes, so a rewrite at one position changes nothing another position sees.
-template <class Shape>
-void for_each_symbol(char* working, std::size_t length, char symbol, Shape shape) {
-  const Sixteen pattern = every_byte(symbol);
-  const auto occurrences = [&](const char* at) { return equal(load(at), pattern); };
-  for_each_candidate<Reach{0, 0}>(working, length, occurrences, [&](std::size_t position) {
-    if (working[position] == symbol) shape(position);
-  });
 }
 
 }  // namespace scribora::engine

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "engine/rules/passes.h"
-#include "engine/rules/shapes.h"
 #include "engine/rules/vowel_rules.h"
 
 namespace scribora {
@@ -12,9 +11,10 @@ namespace {
 // Writes, in place of every plain vowel of `rules`, the shape it takes there. The
 // length stays as it is.
 std::size_t shape_every(char* working, std::size_t length, const engine::VowelRules& rules) {
-  engine::for_each_symbol(working, length, rules.vowel, [&](std::size_t position) {
-    working[position] = engine::shaped_vowel(working, position, rules);
-  });
+  for (std::size_t position = 0; position < length; ++position) {
+    if (working[position] == rules.vowel)
+      working[position] = engine::shaped_vowel(working, position, rules);
+  }
   return length;
 }
 

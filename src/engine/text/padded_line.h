@@ -59,8 +59,8 @@ class PaddedLine {
   }
 
  private:
-  // Lines of prose, and every line a batch run accepts, fit without an allocation.
-  static constexpr std::size_t kLocalLength = 10000;
+  // Lines of prose fit without an allocation.
+  static constexpr std::size_t kLocalLength = 4096;
 
   std::size_t length_;
   char* symbols_ = nullptr;

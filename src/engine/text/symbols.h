@@ -34,6 +34,24 @@ class SymbolSet {
   bool member_[256] = {};
 };
 
+// The members of a set made from other sets, in the order of their bytes: the bytes
+// for which `in(symbol)` holds.
+struct Members {
+  char bytes[256];
+  std::size_t count;
+
+  constexpr std::string_view view() const { return {bytes, count}; }
+};
+
+template <class In>
+constexpr Members members_where(In in) {
+  Members members{};
+  for (int byte = 1; byte < 256; ++byte) {
+    if (in(static_cast<char>(byte))) members.bytes[members.count++] = static_cast<char>(byte);
+  }
+  return members;
+}
+
 // A byte-for-byte replacement: every byte maps to itself unless listed.
 class ByteMap {
  public:
