@@ -1,5 +1,6 @@
 #include "app/encoding/decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -324,22 +325,20 @@ std::size_t decode_unicode(Encoding encoding, CodecPath path, const unsigned cha
               : decode_utf16_plain(bytes, size, 0, big_endian, at_end, writer);
 }
 
-// Whether one of the eight bytes of `word` is below 0x02.
-bool has_control_byte(std::uint64_t word) {
-  return ((word - 2 * kEveryByte) & ~word & kHighBits) != 0;
-}
-
 // In Windows-1252 every byte is its own symbol but the zero byte and kKeptSymbol itself,
 // which are kept as U+0000 and U+0001, as a Unicode text keeps them. Such bytes are
-// rare, so the symbols from `from` on are looked at eight at a time.
+// rare, so the symbols from `from` on are searched for each of the two, and looked at
+// one by one only from the first found.
 void keep_control_bytes(std::string& symbols, std::size_t from, std::u32string& kept) {
-  std::size_t at = from;
-  for (; at + 8 <= symbols.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, symbols.data() + at, 8);
-    if (has_control_byte(word)) break;
-  }
-  for (; at < symbols.size(); ++at) {
+  const std::size_t size = symbols.size() - from;
+  const void* const zero = std::memchr(symbols.data() + from, '\0', size);
+  const void* const one = std::memchr(symbols.data() + from, kKeptSymbol, size);
+  if (zero == nullptr && one == nullptr) return;
+  const char* const first = static_cast<const char*>(zero == nullptr  ? one
+                                                     : one == nullptr ? zero
+                                                                      : std::min(zero, one));
+  for (std::size_t at = static_cast<std::size_t>(first - symbols.data()); at < symbols.size();
+       ++at) {
     const auto byte = static_cast<unsigned char>(symbols[at]);
     if (!is_kept_below_0x80(byte)) continue;
     kept += static_cast<char32_t>(byte);
