@@ -1,6 +1,5 @@
 // The platform layer on Linux and other POSIX systems, where the command
 // interpreter has no "CLS" or "PAUSE" and text mode converts nothing.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -137,15 +136,6 @@ void wait_for_key() {
 
 }  // namespace
 
-void guard_standard_streams() {
-  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-      // open() takes the lowest free descriptor, which is this one.
-      open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    }
-  }
-}
-
 // A console pipe whose reader has gone must not end the run before output.txt is written.
 void outlive_the_console() {
   std::signal(SIGPIPE, SIG_IGN);
@@ -170,6 +160,18 @@ void pause(std::FILE* out) {
   }
   std::fputs("\n", out);
   std::fflush(out);
+}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void write_text(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+}
+
+bool has_console_of_its_own() {
+  return false;
 }
 
 }  // namespace scribora::console

@@ -4,12 +4,14 @@
 #include "engine/fast/fast_pipeline.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "engine/fast/fast_steps.h"
+#include "engine/fast/positions.h"
 #include "engine/language.h"
 #include "engine/rules/passes.h"
 #include "engine/rules/pipeline.h"
@@ -136,10 +138,14 @@ const std::vector<Step>& fast_pipeline(Language language) {
   return fast_pipeline(language, fastest_build_here());
 }
 
+// The last line feed is looked for sixteen symbols at a time, back from the chunk's
+// longest end: a line of thousands of symbols lies before it.
 std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length) {
   if (length - start <= kChunkSymbols) return length;
-  for (std::size_t end = start + kChunkSymbols; end > start; --end) {
-    if (lines[end - 1] == '\n') return end;
+  static_assert(kChunkSymbols % 16 == 0);
+  for (std::size_t end = start + kChunkSymbols; end > start; end -= 16) {
+    const unsigned feeds = equal(load(lines + end - 16), every_byte('\n'));
+    if (feeds != 0) return end - 16 + static_cast<std::size_t>(std::bit_width(feeds));
   }
   const void* feed = std::memchr(lines + start, '\n', length - start);
   return feed == nullptr ? length

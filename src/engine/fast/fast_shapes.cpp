@@ -176,7 +176,8 @@ static_assert(
       for (int byte = 1; byte < 256; ++byte) {
         if (!written[byte]) continue;
         const char symbol = static_cast<char>(byte);
-        if (kMarks.contains(symbol) || kLRuleSet.contains(symbol) || symbol == 'l') return false;
+        if (kMarks.contains(symbol) || kLRuleSet.contains(symbol) || symbol == kLRuleLetter)
+          return false;
         for (const VowelRules& rules : kVowelRules) {
           if (rules.by_symbol_before[symbol] != kNone ||
               rules.by_consonant_before_mark[symbol] != kNone)
@@ -221,7 +222,8 @@ constexpr auto kShapes = [] {
       shapes.by_symbol_before[pair] = plain != kNone ? plain : rules.vowel;
       shapes.by_consonant_before_mark[pair] = past_mark != kNone ? past_mark : rules.vowel;
     }
-    if (rules.after_l != kNone) shapes.by_symbol_before[pair_index('l', rules.vowel)] = kNone;
+    if (rules.after_l != kNone)
+      shapes.by_symbol_before[pair_index(kLRuleLetter, rules.vowel)] = kNone;
   }
   return shapes;
 }();
@@ -236,7 +238,7 @@ constexpr auto kShapes = [] {
 }
 
 // A mark before a vowel is never 'l', so the shape past a mark is never the l-rules'.
-static_assert(!kMarks.contains('l'));
+static_assert(!kMarks.contains(kLRuleLetter));
 
 // The symbols before a vowel that the candidates leave out, since no vowel changes
 // after them: the carriers, which stand before every vowel that begins a word or
@@ -247,7 +249,8 @@ static_assert(
     [] {
       for (char before : kBeforeNoShape) {
         for (const VowelRules& rules : kVowelRules) {
-          if (rules.by_symbol_before[before] != kNone || kMarks.contains(before) || before == 'l')
+          if (rules.by_symbol_before[before] != kNone || kMarks.contains(before) ||
+              before == kLRuleLetter)
             return false;
         }
       }
