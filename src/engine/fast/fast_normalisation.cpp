@@ -90,13 +90,14 @@ constexpr std::array<GroupStart, 256> kGroupStarts = [] {
 // begins, and no symbol above 127 begins one.
 constexpr bool one_group_per_first_letter(Language language) {
   const auto rows = contractions_of(language);
-  for (const Contraction& row : rows) {
-    if (row.group.empty() || row.group.size() > 4) return false;
-    for (char letter : row.group) {
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const std::string_view group = rows[row].group;
+    if (group.empty() || group.size() > 4) return false;
+    for (char letter : group) {
       if (letter < 'a' || letter > 'z') return false;
     }
-    for (const Contraction& other : rows) {
-      if (&row != &other && row.group[0] == other.group[0]) return false;
+    for (std::size_t other = 0; other < rows.size(); ++other) {
+      if (other != row && group[0] == rows[other].group[0]) return false;
     }
   }
   return true;

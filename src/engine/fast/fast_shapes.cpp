@@ -143,12 +143,43 @@ struct UmlautMarkersBeforeAPair {
   }
 };
 
+// Whether the symbols two and three places on are a pair of `kAlternativeUmlautPairs`,
+// by the place of the second symbol among the seconds and the third symbol: a visit
+// looks up two symbols and writes the marker and its vowel whatever they become.
+constexpr std::array<unsigned char, 256> kSecondIndex = [] {
+  std::array<unsigned char, 256> index{};
+  for (std::size_t i = 0; i < kUmlautPairSeconds.size(); ++i)
+    index[static_cast<unsigned char>(kUmlautPairSeconds[i])] = static_cast<unsigned char>(i + 1);
+  return index;
+}();
+
+constexpr auto kPairs = [] {
+  std::array<std::array<bool, 256>, kUmlautPairSeconds.size() + 1> pairs{};
+  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs)
+    pairs[kSecondIndex[static_cast<unsigned char>(pair.second)]]
+         [static_cast<unsigned char>(pair.third)] = true;
+  return pairs;
+}();
+
 }  // namespace
 
+// A pair must lie inside the string, so a marker with fewer than three symbols after it
+// keeps its shape, as `shape_umlaut_marker` finds past the end.
 std::size_t shape_umlaut_markers(char* working, std::size_t length, Language) {
   for_each_candidate<UmlautMarkersBeforeAPair::kReach>(
       working, length, UmlautMarkersBeforeAPair::marks, [&](std::size_t position) {
-        if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
+        if (position + 3 >= length) {
+          if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
+          return;
+        }
+        const char marker = working[position];
+        const char vowel = working[position + 1];
+        const bool alternative =
+            marker == kUmlautMarker &&
+            kPairs[kSecondIndex[static_cast<unsigned char>(working[position + 2])]]
+                  [static_cast<unsigned char>(working[position + 3])];
+        working[position] = alternative ? kAlternativeUmlautMarker : marker;
+        working[position + 1] = alternative ? kPlainVowelOfUmlaut[vowel] : vowel;
       });
   return length;
 }

@@ -28,9 +28,9 @@ inline constexpr SymbolSet kLRuleSet{"wdgGjkvB&#"};
 // stood between two repeated consonants follows their repeat mark, so past a repeat
 // mark the rule looks one place further.
 inline constexpr Pattern kLRules[] = {
-    {{&kLRuleSet, nullptr, nullptr}},
-    {{&kDoublingMarks, &kLRuleSet, nullptr}},
-    {{nullptr, &kRepeatMarks, &kLRuleSet}},
+    {kLRuleSet},
+    {kDoublingMarks, kLRuleSet},
+    {kAnySymbol, kRepeatMarks, kLRuleSet},
 };
 
 // The symbols two, three and four places before `position`, as the l-rules see them:
