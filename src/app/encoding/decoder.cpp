@@ -196,10 +196,10 @@ std::size_t decode_utf16_plain(const unsigned char* bytes, std::size_t size, std
 // The fast decoders
 // ---------------------------------------------------------------------------
 
-// Each copies or narrows the characters that are their own symbols sixteen bytes at a
-// time, takes the plain step for the first that is not, and leaves the last bytes,
-// fewer than sixteen, to the plain decoder. A step that starts sixteen bytes before the
-// end is never cut.
+// Each goes block by block: it copies or narrows the characters that are their own
+// symbols sixteen at a time, takes the others one by one, and leaves the last bytes,
+// fewer than 36, to the plain decoder. The blocks stop that far before the end, so a
+// character that starts in one is never cut.
 
 // Decodes the character at `at`, which is not its own symbol, as utf8_step does, but
 // takes a character of two bytes (a letter of Latin-1, Cyrillic, Greek) the short way.

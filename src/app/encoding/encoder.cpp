@@ -145,10 +145,11 @@ void encode_plain(const unsigned char* symbols, std::size_t size, ByteWriter& wr
 // The fast encoders
 // ---------------------------------------------------------------------------
 
-// Each copies or widens the symbols that are their own character sixteen at a time,
-// writing the whole block and then counting those it keeps, and takes the plain step
-// for the first that is not. The room the caller gives, kMostBytesPerSymbol bytes for
-// each symbol, holds every such block: sixteen symbols before the end, at most
+// Each goes block by block over the mask of the symbols that are not their own byte or
+// unit: it copies or widens the symbols between them sixteen at a time, writing a whole
+// block's worth and keeping what belongs, and gives each marked one the plain step or a
+// short way of its own. The room the caller gives, kMostBytesPerSymbol bytes for each
+// symbol, holds every such block: 32 symbols before the end, at most
 // kMostBytesPerSymbol bytes for each symbol before have been used.
 
 // A transcription has a glyph code beyond ASCII every few symbols, nearly all of them
