@@ -33,6 +33,19 @@ std::optional<Language> language_named(std::string_view name) {
   return std::nullopt;
 }
 
+// A count of threads: decimal digits alone, from 1 to kMostJobs.
+std::optional<std::size_t> jobs_named(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  std::size_t jobs = 0;
+  for (const char digit : value) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    jobs = 10 * jobs + static_cast<std::size_t>(digit - '0');
+    if (jobs > kMostJobs) return std::nullopt;
+  }
+  if (jobs < 1) return std::nullopt;
+  return jobs;
+}
+
 struct EncodingChoice {
   const char* name;
   std::optional<Encoding> encoding;  // none: decided from the start of the text
@@ -47,13 +60,14 @@ constexpr EncodingChoice kEncodingChoices[] = {
 const option kLongOptions[] = {
     {"language", required_argument, nullptr, 'l'},
     {"encoding", required_argument, nullptr, 'e'},
+    {"jobs", required_argument, nullptr, 'j'},  // the filter's threads
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
 // The leading ':' makes a missing value an answer of its own.
-constexpr char kShortOptions[] = ":l:e:hV";
+constexpr char kShortOptions[] = ":l:e:j:hV";
 
 CommandLine usage_error(std::string error) {
   CommandLine command;
@@ -89,6 +103,12 @@ CommandLine parse_command_line(int argc, char** argv, const Settings& settings) 
           }
         }
         if (!known) return usage_error("invalid encoding '" + std::string(optarg) + "'");
+        break;
+      }
+      case 'j': {
+        const std::optional<std::size_t> jobs = jobs_named(optarg);
+        if (!jobs) return usage_error("invalid number of jobs '" + std::string(optarg) + "'");
+        command.settings.jobs = *jobs;
         break;
       }
       case 'h':
@@ -143,6 +163,8 @@ std::string usage(Language default_language) {
          "  -e, --encoding=ENCODING  the encoding of the text read: auto, windows-1252,\n"
          "                           utf-8, utf-16le or utf-16be (default: auto); the\n"
          "                           transcription is written in the same encoding\n"
+         "  -j, --jobs=N             transcribe with N threads, 1 to 64 (default: the\n"
+         "                           processors the system gives the program, at most 8)\n"
          "  -h, --help               show this help and exit\n"
          "  -V, --version            show the version and exit\n"
          "\n"

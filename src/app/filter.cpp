@@ -8,6 +8,7 @@
 #include "app/files.h"
 #include "app/text_input.h"
 #include "app/transcription.h"
+#include "app/transcription_pool.h"
 
 namespace scribora {
 namespace {
@@ -22,6 +23,56 @@ bool is_standard_stream(const char* name) {
 int report(const char* name, const std::string& reason) {
   std::fprintf(stderr, "scribora: %s: %s\n", name, reason.c_str());
   return kFailure;
+}
+
+// Transcribes the text batch by batch on this thread; false when a write fails.
+bool transcribe_here(TextInput& input, TextOutput& output, LineBatch& batch) {
+  while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
+    batch.add(*lines);
+    if (!output.write(batch.transcribe())) return false;
+  }
+  return true;
+}
+
+// The same with the batches transcribed on `settings.jobs` threads while this one
+// reads the text and writes what they made, in its order; false when a write fails.
+bool transcribe_on_threads(TextInput& input, TextOutput& output, LineBatch& batch,
+                           const Settings& settings) {
+  // Lines that come one at a time (beside a zero byte) are gathered into blocks of at
+  // least this many symbols, so that the threads are not woken for each of them.
+  constexpr std::size_t kLeastBlock = kBatchSymbols / 2;
+  TranscriptionPool pool(settings.language, settings.jobs);
+  const auto write_oldest = [&pool, &output] {
+    const bool written = output.write(pool.oldest());
+    pool.release_oldest();
+    return written;
+  };
+  const auto write_all = [&pool, &write_oldest] {
+    if (pool.filled() > 0) pool.submit();
+    while (!pool.empty()) {
+      if (!write_oldest()) return false;
+    }
+    return true;
+  };
+  while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
+    // A line longer than a batch is transcribed here, after the blocks before it, so
+    // that no more than one such line is held at a time.
+    if (lines->symbols.size() > kBatchSymbols) {
+      if (!write_all()) return false;
+      batch.add(*lines);
+      if (!output.write(batch.transcribe())) return false;
+      continue;
+    }
+    if (pool.full() && !write_oldest()) return false;
+    pool.add(*lines);
+    // Lines without a line feed at their end have to be the last of their block.
+    if (pool.filled() < kLeastBlock && lines->symbols.ends_with('\n')) continue;
+    pool.submit();
+    while (!pool.empty() && pool.oldest_ready()) {
+      if (!write_oldest()) return false;
+    }
+  }
+  return write_all();
 }
 
 int transcribe(const char* input_name, const char* output_name, const Settings& settings) {
@@ -46,10 +97,9 @@ int transcribe(const char* input_name, const char* output_name, const Settings& 
   if (!input.start()) return report(input_shown, input_file.error());
   TextOutput output(output_file, input.encoding(), input.has_byte_order_mark());
   LineBatch batch(settings.language);
-  while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
-    batch.add(*lines);
-    if (!output.write(batch.transcribe())) return report(output_shown, output_file.error());
-  }
+  const bool written = settings.jobs > 1 ? transcribe_on_threads(input, output, batch, settings)
+                                         : transcribe_here(input, output, batch);
+  if (!written) return report(output_shown, output_file.error());
   if (input.failed()) return report(input_shown, input_file.error());
   // The end is written even with no line at all, so that an empty text still gets its
   // byte order mark.

@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/files.h"
 #include "app/filter.h"
+#include "app/transcription_pool.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   scribora::files::ignore_file_size_signal();
   scribora::Settings defaults;
   defaults.language = kDefaultLanguage;
+  defaults.jobs = scribora::default_jobs();
   const CommandLine command = scribora::parse_command_line(argc, argv, defaults);
   switch (command.action) {
     case CommandLine::Action::kConsoleRun:

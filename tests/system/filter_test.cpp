@@ -242,7 +242,7 @@ TEST(Filter, HelpAndVersion) {
     expect_ended(run, 0);
     EXPECT_EQ(run.console.rfind("Usage: scribora [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u)
         << run.console;
-    for (const char* option : {"--language=", "--encoding=", "--help", "--version"})
+    for (const char* option : {"--language=", "--encoding=", "--jobs=", "--help", "--version"})
       EXPECT_NE(run.console.find(option), std::string::npos) << option;
   }
   for (const char* version : {"--version", "-V"}) {
