@@ -30,7 +30,7 @@ const char* distinct_prose_missing();
 // the distinct lines of the German Debian Reference (debian-reference-de) and then of
 // the German man pages (manpages-de, their text without the requests and escapes of
 // the page layout), in Windows-1252, lines with a character Windows-1252 lacks left
-// out: about 8.8 MB. Empty when the packages are not installed;
+// out: about 7.9 MB. Empty when the packages are not installed;
 // `unseen_prose_missing()` then says why.
 const std::vector<std::string>& unseen_prose_lines();
 const char* unseen_prose_missing();

@@ -58,12 +58,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", missing);
     return 1;
   }
-  const std::string prose = scribora::bench::joined(
-      unseen ? scribora::bench::unseen_prose_lines() : scribora::bench::distinct_prose_lines());
-  std::size_t written = 0;
-  do {
-    if (!write(prose)) return 1;
-    written += prose.size();
-  } while (written < bytes);
-  return 0;
+  const std::vector<std::string>& lines =
+      unseen ? scribora::bench::unseen_prose_lines() : scribora::bench::distinct_prose_lines();
+  const std::string prose = scribora::bench::joined(lines);
+  if (!write(prose)) return 1;
+  // Past the prose, its lines again, one by one, until the text holds `bytes` bytes.
+  std::size_t written = prose.size();
+  std::string more;
+  for (std::size_t line = 0; written + more.size() < bytes; line = (line + 1) % lines.size())
+    more += lines[line];
+  return write(more) ? 0 : 1;
 }
