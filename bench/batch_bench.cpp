@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/batch_run.h"
+#include "app/settings.h"
 #include "corpus.h"
 #include "engine/translation.h"
 
@@ -38,9 +39,9 @@ std::size_t bytes_transcribed(const std::string& text) {
     text.copy(working.data(), length, read);
     working[length] = '\0';
     if (length > 1) {
-      translation(working.data());
+      translation(working.data(), kDefaultLanguage);
     } else {
-      short_pipeline(working.data());
+      short_pipeline(working.data(), kDefaultLanguage);
     }
     output_length += std::char_traits<char>::length(working.data());
     read = end;

@@ -11,11 +11,13 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "app/batch_run.h"
+
 namespace scribora::bench {
 namespace {
 
-// A line of the batch run has at most 10,000 bytes, its line feed included.
-constexpr std::size_t kLongestLine = 10000;
+// The longest line the batch run accepts, its line feed included.
+constexpr std::size_t kLongestLine = kPerLineLimit;
 
 std::string read_file(const char* path) {
   std::ifstream file(path, std::ios::binary);

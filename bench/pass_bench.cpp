@@ -1,4 +1,4 @@
-// Each of the 22 passes, and each step of the fast pipeline, alone on prose, fed with what all
+// Each of the passes, and each step of the fast pipeline, alone on prose, fed with what all
 // earlier ones made of it, so that each sees the input it sees in the full pipeline and the
 // costliest one stands out. A pass is timed as `translation` runs it, on each line of the small
 // prose in a padded buffer, given its length; a step as `translate_lines` runs it, on each chunk
@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "corpus.h"
-#include "engine/fast_pipeline.h"
+#include "engine/fast/fast_pipeline.h"
 #include "engine/language.h"
-#include "engine/padded_line.h"
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
+#include "engine/text/padded_line.h"
 #include "engine/translation.h"
 #include "line_loop.h"
 
@@ -24,7 +25,7 @@ namespace scribora::bench {
 namespace {
 
 // The pipeline in the order `translation` runs it, in the build's language.
-constexpr const engine::Pipeline& kPipeline = engine::pipeline(kBuiltLanguage);
+constexpr const engine::Pipeline& kPipeline = engine::pipeline(kDefaultLanguage);
 
 // The working strings of every prose line after each pass: stages[0] holds the
 // lines as read, stages[k] the lines after the first k passes.
@@ -46,7 +47,7 @@ const Stages& stages() {
       for (const std::string& line : result.stages.back()) {
         line.copy(working.data(), line.size());
         working[line.size()] = '\0';
-        engine::run_alone(pass.run, working.data(), kBuiltLanguage);
+        engine::run_alone(pass.run, working.data(), kDefaultLanguage);
         next.emplace_back(working.data());
       }
       result.stages.push_back(std::move(next));
@@ -55,7 +56,7 @@ const Stages& stages() {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       lines[i].copy(working.data(), lines[i].size());
       working[lines[i].size()] = '\0';
-      translation(working.data());
+      translation(working.data(), kDefaultLanguage);
       if (result.stages.back()[i] != working.data()) result.matches_translation = false;
     }
     return result;
@@ -74,7 +75,7 @@ void run_padded(benchmark::State& state, const std::vector<std::string>& inputs,
   for (auto _ : state) {
     for (const std::string& input : inputs) {
       std::memcpy(working, input.c_str(), input.size() + 1);
-      benchmark::DoNotOptimize(run(working, input.size(), kBuiltLanguage));
+      benchmark::DoNotOptimize(run(working, input.size(), kDefaultLanguage));
       benchmark::ClobberMemory();
     }
   }
@@ -118,18 +119,18 @@ const Chunks& chunks() {
     result.longest = longest(chunk_texts);
     std::vector<char> padded(engine::kPaddingBefore + 2 * result.longest + 1 + engine::kPadding);
     char* const working = padded.data() + engine::kPaddingBefore;
-    for (const engine::Step& step : engine::fast_pipeline(kBuiltLanguage)) {
+    for (const engine::Step& step : engine::fast_pipeline(kDefaultLanguage)) {
       std::vector<std::string> next;
       for (const std::string& chunk : result.after_steps.back()) {
         std::memcpy(working, chunk.c_str(), chunk.size() + 1);
-        next.emplace_back(working, step.run(working, chunk.size(), kBuiltLanguage));
+        next.emplace_back(working, step.run(working, chunk.size(), kDefaultLanguage));
       }
       result.after_steps.push_back(std::move(next));
     }
     // The steps must be the engine's, or they would be measured on the wrong input.
     std::vector<char> whole(translate_lines_room(text.size()));
     text.copy(whole.data(), text.size());
-    const std::size_t length = translate_lines(whole.data(), text.size(), kBuiltLanguage);
+    const std::size_t length = translate_lines(whole.data(), text.size(), kDefaultLanguage);
     result.matches_translate_lines =
         joined(result.after_steps.back()) == std::string(whole.data(), length);
     return result;
@@ -151,12 +152,12 @@ void BM_step(benchmark::State& state, std::size_t index) {
     return;
   }
   run_padded(state, prepared.after_steps[index], 2 * prepared.longest + 1,
-             engine::fast_pipeline(kBuiltLanguage)[index].run,
+             engine::fast_pipeline(kDefaultLanguage)[index].run,
              total_bytes(prepared.after_steps[0]));
 }
 
 void register_passes() {
-  const std::vector<engine::Step>& steps = engine::fast_pipeline(kBuiltLanguage);
+  const std::vector<engine::Step>& steps = engine::fast_pipeline(kDefaultLanguage);
   for (std::size_t index = 0; index < steps.size(); ++index) {
     char name[64];
     std::snprintf(name, sizeof name, "step/%02zu_%.*s", index + 1,

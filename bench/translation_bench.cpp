@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/settings.h"
 #include "batches.h"
 #include "corpus.h"
 #include "engine/translation.h"
@@ -26,7 +27,7 @@ void translate_text(benchmark::State& state, const std::string& text) {
   std::vector<char> buffer(translate_lines_room(text.size()));
   for (auto _ : state) {
     std::memcpy(buffer.data(), text.data(), text.size());
-    benchmark::DoNotOptimize(translate_lines(buffer.data(), text.size(), kBuiltLanguage));
+    benchmark::DoNotOptimize(translate_lines(buffer.data(), text.size(), kDefaultLanguage));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -40,7 +41,7 @@ void translate_in_batches(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     for (const std::string_view batch : batches) {
       std::memcpy(buffer.data(), batch.data(), batch.size());
-      benchmark::DoNotOptimize(translate_lines(buffer.data(), batch.size(), kBuiltLanguage));
+      benchmark::DoNotOptimize(translate_lines(buffer.data(), batch.size(), kDefaultLanguage));
       benchmark::ClobberMemory();
     }
   }
@@ -52,9 +53,9 @@ void translate_in_batches(benchmark::State& state, const std::string& text) {
 void translate_each_line(benchmark::State& state, const std::vector<std::string>& lines) {
   run_lines(state, lines, 2 * longest(lines) + 1, total_bytes(lines), [](char* working) {
     if (working[0] != '\0' && working[1] != '\0') {
-      translation(working);
+      translation(working, kDefaultLanguage);
     } else {
-      short_pipeline(working);
+      short_pipeline(working, kDefaultLanguage);
     }
   });
 }

@@ -1,6 +1,7 @@
 // Runs the whole batch run on arbitrary input files: many lines, empty lines, lines
 // past the per-line limit, carriage returns and zero bytes, in Windows-1252, UTF-8 and
-// UTF-16. The first byte chooses the byte order mark the file starts with, if any. The
+// UTF-16. The first byte chooses the byte order mark the file starts with, if any, and
+// the language. The
 // run must always end with exit status 0 and a written output file whose symbols keep
 // the growth bound and hold none of the bytes that never reach the output.
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 
 #include "app/batch_run.h"
 #include "app/encoding.h"
+#include "app/settings.h"
 #include "line_checks.h"
 
 namespace {
@@ -52,9 +54,9 @@ std::string symbols_of(const std::string& bytes, scribora::DetectedEncoding dete
 // What the run must write for `symbols`, made line by line without the batch run: each
 // line up to its line feed (a carriage return before it is part of the line end, a
 // zero byte ends the line early) goes through the engine on its own, and a line of
-// more than 10,000 symbols stops the reading. The inputs are too short to fill the
+// more than the per-line limit stops the reading. The inputs are too short to fill the
 // output text.
-std::string expected_transcription(const std::string& symbols) {
+std::string expected_transcription(const std::string& symbols, scribora::Language language) {
   std::string result;
   for (std::size_t from = 0; from < symbols.size();) {
     std::size_t end = symbols.find('\n', from);
@@ -63,10 +65,11 @@ std::string expected_transcription(const std::string& symbols) {
     from = end;
     if (line.size() >= 2 && line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
     line.resize(std::min(line.size(), line.find('\0')));
-    if (line.size() > scribora::checks::kPerLineLimit) break;
-    result +=
-        scribora::checks::transcribe(line, line.size() > 1 ? scribora::checks::Pipeline::kFull
-                                                           : scribora::checks::Pipeline::kShort);
+    if (line.size() > scribora::kPerLineLimit) break;
+    result += scribora::checks::transcribe(
+        line,
+        line.size() > 1 ? scribora::checks::Pipeline::kFull : scribora::checks::Pipeline::kShort,
+        language);
   }
   return result;
 }
@@ -98,6 +101,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::string text(kMarks[data[0] % std::size(kMarks)]);
+  scribora::Settings settings;
+  settings.language = data[0] / std::size(kMarks) % 2 == 0 ? scribora::Language::kGerman
+                                                           : scribora::Language::kEnglish;
   text.append(reinterpret_cast<const char*>(data + 1), size - 1);
   std::FILE* input = std::fopen(input_name.c_str(), "wb");
   if (input == nullptr || std::fwrite(text.data(), 1, text.size(), input) != text.size() ||
@@ -106,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::remove(output_name.c_str());
 
-  if (scribora::run_batch({input_name.c_str(), output_name.c_str()}, console) != 0) {
+  if (scribora::run_batch({input_name.c_str(), output_name.c_str()}, console, settings) != 0) {
     fail("the batch run did not return 0");
   }
   struct stat output_status;
@@ -128,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (scribora::checks::holds_a_byte_never_in_the_output(symbols)) {
     fail("the output holds a byte that never reaches the output");
   }
-  if (symbols != expected_transcription(symbols_of(text, detected))) {
+  if (symbols != expected_transcription(symbols_of(text, detected), settings.language)) {
     fail("the output is not the transcription of the input line by line");
   }
   return 0;

@@ -1,4 +1,4 @@
-// Holds the fast path against the 22 passes run one by one: the input, up to its
+// Holds the fast path against the passes run one by one: the input, up to its
 // first zero byte, as a text of lines, goes through `translate_lines` and each of
 // its lines through `translation` (or the short pipeline), in both languages; each
 // must give exactly what the passes give one by one, line by line. Any difference
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
 #include "engine/translation.h"
 
 namespace {

@@ -5,17 +5,15 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/symbols.h"
+#include "app/batch_run.h"
+#include "engine/language.h"
+#include "engine/text/symbols.h"
 #include "engine/translation.h"
 
 namespace scribora::checks {
 namespace {
 
-// The upper-case letters no pass writes, the typographic punctuation and the sharp s
-// that specialsigns replaces, and the capital umlauts that uml_r replaces.
-constexpr engine::SymbolSet kNeverInTheOutput{
-    "DFJKLPRSTVWX"
-    "\x84\x92\x93\x96\xC4\xD6\xDC\xDF"};
+constexpr engine::SymbolSet kNeverInTheOutput{kBytesNeverInTheOutput};
 
 std::string hex(const std::string& bytes) {
   std::string text;
@@ -53,13 +51,13 @@ std::string line_from_bytes(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-std::string transcribe(const std::string& line, Pipeline pipeline) {
+std::string transcribe(const std::string& line, Pipeline pipeline, Language language) {
   const std::unique_ptr<char[]> working(new char[2 * line.size() + 1]);
   std::memcpy(working.get(), line.c_str(), line.size() + 1);
   if (pipeline == Pipeline::kShort) {
-    short_pipeline(working.get());
+    short_pipeline(working.get(), language);
   } else {
-    translation(working.get());
+    translation(working.get(), language);
   }
   return working.get();
 }
@@ -78,13 +76,16 @@ const char* broken_rule(const std::string& line, const std::string& result) {
 void check_line(const std::uint8_t* data, std::size_t size) {
   const std::string line = line_from_bytes(data, size);
   const bool short_line = line.size() <= 1;
-  const std::string result = transcribe(line, short_line ? Pipeline::kShort : Pipeline::kFull);
-  if (const char* rule = broken_rule(line, result)) fail(rule, line, result);
-  if (!short_line) return;
-  const std::string full = transcribe(line, Pipeline::kFull);
-  if (full != result) {
-    fail("the short pipeline and the full one disagree; the full one gives " + hex(full), line,
-         result);
+  for (const Language language : {Language::kGerman, Language::kEnglish}) {
+    const std::string result =
+        transcribe(line, short_line ? Pipeline::kShort : Pipeline::kFull, language);
+    if (const char* rule = broken_rule(line, result)) fail(rule, line, result);
+    if (!short_line) continue;
+    const std::string full = transcribe(line, Pipeline::kFull, language);
+    if (full != result) {
+      fail("the short pipeline and the full one disagree; the full one gives " + hex(full), line,
+           result);
+    }
   }
 }
 

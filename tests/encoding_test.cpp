@@ -71,8 +71,7 @@ std::string encode(Encoding encoding, const Decoded& decoded, bool crlf_line_end
   std::string bytes;
   std::size_t next_kept = 0;
   Encoder(encoding, crlf_line_ends).encode(decoded.symbols, decoded.kept, next_kept, bytes);
-  EXPECT_EQ(next_kept, encoding == Encoding::kWindows1252 ? 0 : decoded.kept.size())
-      << "symbols: " << shown(decoded.symbols);
+  EXPECT_EQ(next_kept, decoded.kept.size()) << "symbols: " << shown(decoded.symbols);
   return bytes;
 }
 
@@ -151,7 +150,57 @@ std::vector<DetectionCase> detection_cases() {
       {"UTF-8 with a two-byte sequence", "Gr\xC3\xBC\xC3\x9F!", Encoding::kUtf8, 0},
       {"UTF-8 with a three-byte sequence", "5 \xE2\x82\xAC", Encoding::kUtf8, 0},
       {"UTF-8 with a four-byte sequence", "\xF0\x9F\x98\x80", Encoding::kUtf8, 0},
-      {"UTF-8 with zero bytes and U+0001", "a\0\x01\xC3\xA4"s, Encoding::kUtf8, 0},
+      {"UTF-8 with zero bytes at both parities and U+0001", "a\0\0\x01\xC3\xA4"s, Encoding::kUtf8,
+       0},
+      {"UTF-16LE without a byte order mark",
+       utf16_bytes(u"Gr\u00FC\u00DFe aus M\u00FCnchen\n", false), Encoding::kUtf16LE, 0},
+      {"UTF-16BE without a byte order mark",
+       utf16_bytes(u"Gr\u00FC\u00DFe aus M\u00FCnchen\n", true), Encoding::kUtf16BE, 0},
+      {"UTF-16LE of ASCII alone", utf16_bytes(u"Hallo\r\n", false), Encoding::kUtf16LE, 0},
+      {"UTF-16LE that begins with a character beyond U+00FF", utf16_bytes(u"\u20ACuro", false),
+       Encoding::kUtf16LE, 0},
+      // Zero bytes at one in eight of the odd offsets from the first, and at fewer.
+      {"UTF-16LE with zero bytes at one in eight odd offsets",
+       utf16_bytes(u"ab" + std::u16string(14, u'\u4E2D'), false), Encoding::kUtf16LE, 0},
+      {"UTF-16LE with zero bytes at fewer than one in eight",
+       utf16_bytes(u"ab" + std::u16string(15, u'\u4E2D'), false), Encoding::kWindows1252, 0},
+      {"UTF-16BE with zero bytes at fewer than one in eight",
+       utf16_bytes(u"ab" + std::u16string(15, u'\u4E2D'), true), Encoding::kWindows1252, 0},
+      {"UTF-16LE with a zero byte at an even offset (U+0100)", utf16_bytes(u"Hallo \u0100", false),
+       Encoding::kWindows1252, 0},
+      // Two bytes of ASCII are one character beyond U+00FF in UTF-16.
+      {"UTF-16LE that begins with a low quotation mark", utf16_bytes(u"\u201EJa\u201C", false),
+       Encoding::kUtf16LE, 0},
+      {"UTF-16BE that begins with a low quotation mark", utf16_bytes(u"\u201EJa\u201C", true),
+       Encoding::kUtf16BE, 0},
+      // A line feed that is no UTF-16 line feed in that byte order.
+      {"Windows-1252 with zero bytes at even offsets and a line feed", "\0a\0Alles\n"s,
+       Encoding::kWindows1252, 0},
+      {"UTF-16LE with a line feed byte that is no line feed", utf16_bytes(u"Hallo\u0A00", false),
+       Encoding::kWindows1252, 0},
+      {"Windows-1252 with a stray zero byte after a line of ASCII", "Hallo Welt\0 Gru\xDF\n"s,
+       Encoding::kWindows1252, 0},
+      {"Windows-1252 with one stray zero byte",
+       "Gr\xFC\xDF"
+       "e aus M\xFCnchen\0 und noch eine Zeile\n"s,
+       Encoding::kWindows1252, 0},
+      {"Windows-1252 with a stray zero byte first",
+       "\0Gr\xFC\xDF"
+       "e aus M\xFCnchen\n"s,
+       Encoding::kWindows1252, 0},
+      {"UTF-8 with one stray zero byte",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e\0 aus M\xC3\xBCnchen\n"s,
+       Encoding::kUtf8, 0},
+      {"an ASCII head of 1 MiB before the first umlaut",
+       filled("", 1024 * 1024) + "gr\xC3\xBC\xC3\x9F"
+                                 "e",
+       Encoding::kUtf8, 0},
+      {"an ASCII head, then an invalid byte within the window",
+       filled("", 1024 * 1024) + filled("\xC3\xA4", window - 1) + "\xFF", Encoding::kWindows1252,
+       0},
+      {"an ASCII head, then an invalid byte just after the window",
+       filled("", 1024 * 1024) + filled("\xC3\xA4", window) + "\xFF", Encoding::kUtf8, 0},
       {"ASCII only", "Hallo Welt\n", Encoding::kWindows1252, 0},
       {"empty", "", Encoding::kWindows1252, 0},
       {"Windows-1252 with umlauts", "M\xFCnchen, Gr\xFC\xDF!\n", Encoding::kWindows1252, 0},
@@ -169,8 +218,8 @@ std::vector<DetectionCase> detection_cases() {
        Encoding::kUtf8, 0},
       {"an invalid byte as the last of the window", filled("\xC3\xA4", window - 1) + "\xFF",
        Encoding::kWindows1252, 0},
-      {"a sequence only after the window", filled("", window) + "\xC3\xA4", Encoding::kWindows1252,
-       0},
+      {"a sequence only after the window", filled("\xE4", window) + "\xC3\xA4",
+       Encoding::kWindows1252, 0},
   };
 }
 
@@ -258,15 +307,28 @@ TEST(EncodingTable, EveryByteThroughEachUnicodeEncodingAndBack) {
   }
 }
 
-TEST(EncodingTable, Windows1252PassesEveryByteAsItIs) {
+// The zero byte and 0x01 are kept as U+0000 and U+0001, as in the Unicode encodings.
+TEST(EncodingTable, Windows1252PassesEveryByteButTwoAsItIs) {
   std::string every_byte;
   for (int byte = 0; byte < 256; ++byte)
     every_byte += static_cast<char>(byte);
+  std::string symbols = every_byte;
+  symbols[0] = kKeptSymbol;
+  const Decoded want{symbols, {0, 1}};
   const Decoded decoded = decode_in_blocks(Encoding::kWindows1252, every_byte, {100});
-  EXPECT_TRUE(same_decoding(every_byte, decoded, {every_byte, {}}));
-  // kKeptSymbol is an ordinary byte here: no kept character is taken for it.
-  EXPECT_TRUE(
-      same_bytes(every_byte, encode(Encoding::kWindows1252, {every_byte, U"☃"}), every_byte));
+  EXPECT_TRUE(same_decoding(every_byte, decoded, want));
+  EXPECT_TRUE(same_bytes(symbols, encode(Encoding::kWindows1252, want), every_byte));
+  for (const std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{19}}) {
+    std::string zeros(20, 'x');
+    zeros[at] = '\0';
+    std::string zeros_kept = zeros;
+    zeros_kept[at] = kKeptSymbol;
+    EXPECT_TRUE(same_decoding(zeros, decode_in_blocks(Encoding::kWindows1252, zeros),
+                              {zeros_kept, std::u32string(1, 0)}));
+    EXPECT_TRUE(same_bytes(zeros_kept,
+                           encode(Encoding::kWindows1252, {zeros_kept, std::u32string(1, 0)}, true),
+                           zeros));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -414,7 +476,11 @@ TEST(EncodingUtf16, UnpairedSurrogatesAndAnOddLastByteAreReplaced) {
       {{u'a'}, true, "a\x01", U"\xFFFD"},
       {{0xD83D}, true, "\x01\x01", U"\xFFFD\xFFFD"},
       {{}, true, "\x01", U"\xFFFD"},
-      {{u'a', 0, u'b'}, false, "a\0b"s, U""},  // the zero byte is the reader's business
+      {{u'a', 0, u'b'},
+       false,
+       "a\x01"
+       "b",
+       std::u32string(1, 0)},  // U+0000 is kept
   };
   for (const bool big_endian : {false, true}) {
     const Encoding encoding = big_endian ? Encoding::kUtf16BE : Encoding::kUtf16LE;
@@ -488,8 +554,8 @@ TEST(EncodingRuns, ACharacterThatEndsARunAtEveryPosition) {
     char symbol;
     bool kept;
   } enders[] = {
-      {U'\x01', '\x01', true}, {U'\0', '\0', false}, {U'ä', '\xE4', false},
-      {U'€', '\x80', false},   {U'☃', '\x01', true}, {U'\n', '\n', false},
+      {U'\x01', '\x01', true}, {U'\0', '\x01', true}, {U'ä', '\xE4', false},
+      {U'€', '\x80', false},   {U'☃', '\x01', true},  {U'\n', '\n', false},
   };
   constexpr std::size_t kLength = 20;
   for (const Encoding encoding : kUnicodeEncodings) {
@@ -519,7 +585,7 @@ TEST(EncodingRuns, ACharacterThatEndsARunAtEveryPosition) {
 
 TEST(EncodingLineEnds, CrLfInEveryEncoding) {
   using std::string_literals::operator""s;
-  const Decoded lines{"eine Zeile mit \xE4\n\x01\n\nx", U"☃"};
+  const Decoded unicode_lines{"eine Zeile mit \xE4\n\x01\n\nx", U"☃"};
   const struct {
     Encoding encoding;
     std::string lf;
@@ -537,6 +603,10 @@ TEST(EncodingLineEnds, CrLfInEveryEncoding) {
   EXPECT_EQ(utf16_bytes(u"\r\n", false), "\x0D\0\x0A\0"s);
   EXPECT_EQ(utf16_bytes(u"\r\n", true), "\0\x0D\0\x0A"s);
   for (const auto& row : rows) {
+    // A Windows-1252 text keeps only U+0000 and U+0001.
+    const Decoded lines = row.encoding == Encoding::kWindows1252
+                              ? Decoded{unicode_lines.symbols, U"\x01"}
+                              : unicode_lines;
     EXPECT_TRUE(same_bytes(lines.symbols, encode(row.encoding, lines, false), row.lf))
         << encoding_name(row.encoding);
     EXPECT_TRUE(same_bytes(lines.symbols, encode(row.encoding, lines, true), row.crlf))

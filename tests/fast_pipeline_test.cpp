@@ -1,15 +1,15 @@
-// The fast path against the 22 passes run one by one: every fused step against the
+// The fast path against the passes run one by one: every fused step against the
 // passes it stands for, and translation and translate_lines against the whole
 // pipeline, on generated lines and on real text, in both languages.
-#include "engine/fast_pipeline.h"
+#include "engine/fast/fast_pipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/padded_line.h"
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
+#include "engine/text/padded_line.h"
 #include "engine/translation.h"
 #include "test_support.h"
 

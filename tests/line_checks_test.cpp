@@ -7,11 +7,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "app/batch_run.h"
+#include "engine/language.h"
 
 namespace {
 
+using scribora::kPerLineLimit;
+using scribora::Language;
 using scribora::checks::broken_rule;
+using scribora::checks::kBytesNeverInTheOutput;
 using scribora::checks::line_from_bytes;
 using scribora::checks::Pipeline;
 using scribora::checks::transcribe;
@@ -62,7 +69,7 @@ TEST(LineChecks, CatchALostOrMovedFinalLineFeed) {
 
 // Exactly the listed bytes are refused, wherever they stand; every other byte passes.
 TEST(LineChecks, CatchExactlyTheBytesThatNeverReachTheOutput) {
-  const std::string never = "DFJKLPRSTVWX\x84\x92\x93\x96\xC4\xD6\xDC\xDF";
+  const std::string_view never = kBytesNeverInTheOutput;
   for (int byte = 1; byte < 256; ++byte) {
     const std::string result = std::string("ab") + static_cast<char>(byte);
     const bool refused = never.find(static_cast<char>(byte)) != std::string::npos;
@@ -74,15 +81,15 @@ TEST(LineChecks, CatchExactlyTheBytesThatNeverReachTheOutput) {
 TEST(LineChecks, TakeTheLineUpToTheFirstZeroByteAndThePerLineLimit) {
   const std::vector<std::uint8_t> with_zero = {'a', 'b', 0, 'c', '\n'};
   EXPECT_EQ(line_from_bytes(with_zero.data(), with_zero.size()), "ab");
-  const std::vector<std::uint8_t> long_line(10005, 'a');
-  EXPECT_EQ(line_from_bytes(long_line.data(), long_line.size()), std::string(10000, 'a'));
+  const std::vector<std::uint8_t> long_line(kPerLineLimit + 5, 'a');
+  EXPECT_EQ(line_from_bytes(long_line.data(), long_line.size()), std::string(kPerLineLimit, 'a'));
 }
 
 TEST(LineChecks, TranscribeThroughTheChosenPipeline) {
-  EXPECT_EQ(transcribe("Schiffe Boote\n", Pipeline::kFull), "Cif2Be bOBotE\n");
-  EXPECT_EQ(transcribe("a", Pipeline::kShort), "Ya");
-  EXPECT_EQ(transcribe("\xC4", Pipeline::kShort), "M\xE4");
-  EXPECT_EQ(transcribe("\xC4", Pipeline::kFull), "M\xE4");
+  EXPECT_EQ(transcribe("Schiffe Boote\n", Pipeline::kFull, Language::kGerman), "Cif2Be bOBotE\n");
+  EXPECT_EQ(transcribe("a", Pipeline::kShort, Language::kGerman), "Ya");
+  EXPECT_EQ(transcribe("\xC4", Pipeline::kShort, Language::kGerman), "M\xE4");
+  EXPECT_EQ(transcribe("\xC4", Pipeline::kFull, Language::kGerman), "M\xE4");
 }
 
 }  // namespace

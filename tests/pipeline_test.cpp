@@ -5,9 +5,11 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/translation.h"
+#include "line_checks.h"
 #include "test_support.h"
 
 namespace scribora::testing {
@@ -100,33 +102,39 @@ TEST(Pipeline, NeverMoreThanTwiceTheEnteringLength) {
 }
 
 TEST(Pipeline, TheLineFeedStaysTheLastSymbol) {
-  for (const std::string& line : generated_lines(kSeed + 2, 3000, 40)) {
-    if (line.empty() || line.back() != '\n') continue;
-    const std::string result = transcribe(line, kBuiltLanguage);
-    ASSERT_FALSE(result.empty()) << shown(line);
-    EXPECT_EQ(result.back(), '\n') << shown(line) << " became " << shown(result);
-    EXPECT_EQ(result.find('\n'), result.size() - 1) << shown(line) << " became " << shown(result);
+  for (const Language language : kBothLanguages) {
+    for (const std::string& line : generated_lines(kSeed + 2, 3000, 40)) {
+      if (line.empty() || line.back() != '\n') continue;
+      const std::string result = transcribe(line, language);
+      ASSERT_FALSE(result.empty()) << shown(line);
+      EXPECT_EQ(result.back(), '\n') << shown(line) << " became " << shown(result);
+      EXPECT_EQ(result.find('\n'), result.size() - 1) << shown(line) << " became " << shown(result);
+    }
   }
 }
 
 TEST(Pipeline, NoByteThatNeverReachesTheOutput) {
-  const std::string never = "DFJKLPRSTVWX\x84\x92\x93\x96\xC4\xD6\xDC\xDF";
-  for (const std::string& line : generated_lines(kSeed + 3, 3000, 40)) {
-    const std::string result = transcribe(line, kBuiltLanguage);
-    EXPECT_EQ(result.find_first_of(never), std::string::npos)
-        << shown(line) << " became " << shown(result);
+  const std::string_view never = checks::kBytesNeverInTheOutput;
+  for (const Language language : kBothLanguages) {
+    for (const std::string& line : generated_lines(kSeed + 3, 3000, 40)) {
+      const std::string result = transcribe(line, language);
+      EXPECT_EQ(result.find_first_of(never), std::string::npos)
+          << shown(line) << " became " << shown(result);
+    }
   }
 }
 
 // The engine keeps nothing from one line to the next.
 TEST(Pipeline, ALineDoesNotDependOnTheLineBefore) {
   const std::vector<std::string> lines = generated_lines(kSeed + 4, 500, 40);
-  std::vector<std::string> alone;
-  for (const std::string& line : lines)
-    alone.push_back(transcribe(line, kBuiltLanguage));
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    transcribe(lines[i - 1] + lines[i - 1], kBuiltLanguage);
-    EXPECT_TRUE(same_bytes(lines[i], transcribe(lines[i], kBuiltLanguage), alone[i]));
+  for (const Language language : kBothLanguages) {
+    std::vector<std::string> alone;
+    for (const std::string& line : lines)
+      alone.push_back(transcribe(line, language));
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      transcribe(lines[i - 1] + lines[i - 1], language);
+      EXPECT_TRUE(same_bytes(lines[i], transcribe(lines[i], language), alone[i]));
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 // The candidate scan: the tests on sixteen symbols at once, in both of their forms,
 // and the visits that the marks of a padded line lead to.
-#include "engine/positions.h"
+#include "engine/fast/positions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/candidates.h"
-#include "engine/padded_line.h"
+#include "engine/fast/candidates.h"
+#include "engine/text/padded_line.h"
 
 namespace scribora::engine {
 namespace {

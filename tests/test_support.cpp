@@ -9,6 +9,14 @@
 #include <random>
 #include <vector>
 
+#include "engine/rules/carrier_rules.h"
+#include "engine/rules/consonant_rules.h"
+#include "engine/rules/contraction_rules.h"
+#include "engine/rules/mark_rules.h"
+#include "engine/rules/normalisation_rules.h"
+#include "engine/rules/vowel_rules.h"
+#include "engine/rules/word_boundary_rules.h"
+#include "engine/text/symbols.h"
 #include "engine/translation.h"
 
 namespace scribora::testing {
@@ -41,20 +49,75 @@ std::vector<char> buffer_for(std::string_view input) {
   return buffer;
 }
 
-// Symbols worth combining: letters that the rules name, umlauts, the sharp s, digits,
-// typed symbol codes, white space, punctuation and other bytes above 127.
+// Every symbol the rule tables name: the members of the rule sets, the neighbours and
+// forms of the form tables, the symbols the normalisation changes and the pairs after
+// an umlaut marker, each alone and, for the consonants, doubled; the groups of the
+// contractions in both languages; and symbols no rule names, which end a word, so that
+// a member added to a table is combined with the rest at once.
 const std::vector<std::string>& interesting_pieces() {
   static const std::vector<std::string> pieces = [] {
-    std::vector<std::string> list;
-    for (const char* text :
-         {"a", "e", "i", "o", "u", "b",   "c",   "d",  "f",   "g",  "h",  "k",  "l",  "m",
-          "n", "p", "r", "s", "t", "w",   "z",   "x",  "y",   "j",  "v",  "q",  "A",  "E",
-          "S", "T", "R", "Q", "Z", "und", "sch", "ch", "and", "ss", "ll", "tt", "nn", "ä",
-          "ö", "ü", "Ä", "Ö", "Ü", "ß",   "é",   "à",  "É",   "„",  "“",  "”",  "–",  "’",
-          "0", "1", "2", "3", "4", "5",   "6",   "7",  "8",   "9",  "&",  "#",  "$",  "%",
-          "+", "*", "@", " ", " ", "\t",  ".",   ",",  "-",   "!",  "'",  "\""}) {
-      list.push_back(cp1252(text));
+    using namespace engine;
+    bool named[256] = {};
+    const auto name = [&](char symbol) {
+      // A line feed ends a line only.
+      if (symbol != kNone && symbol != '\n') named[static_cast<unsigned char>(symbol)] = true;
+    };
+    const SymbolSet* const kSets[] = {&kWordStart,     &kInnerCarrierBefore,
+                                      &kGenericMarks,  &kCarrierThroughMark,
+                                      &kConsonants,    &kGroupBreakers,
+                                      &kVowels,        &kDoublingMarks,
+                                      &kRepeatMarks,   &kMarks,
+                                      &kLRuleSet,      &kAndSignJoiners,
+                                      &kAndSignLiquids};
+    for (const SymbolSet* set : kSets) {
+      for (char member : set->members())
+        name(member);
     }
+    const auto name_forms = [&](const FormTable& forms) {
+      for (int byte = 1; byte < 256; ++byte) {
+        if (forms[static_cast<char>(byte)] == kNone) continue;
+        name(static_cast<char>(byte));
+        name(forms[static_cast<char>(byte)]);
+      }
+    };
+    for (const ConsonantShape& shape : kConsonantShapes) {
+      name(shape.symbol);
+      name_forms(*shape.forms);
+    }
+    for (const VowelRules& rules : kVowelRules) {
+      name(rules.vowel);
+      name(rules.after_l);
+      name_forms(rules.by_symbol_before);
+      name_forms(rules.by_consonant_before_mark);
+    }
+    for (int byte = 1; byte < 256; ++byte) {
+      const char symbol = static_cast<char>(byte);
+      if (kSmallLetters[symbol] != symbol || kSpecialSigns[symbol] != symbol) name(symbol);
+    }
+    for (const UmlautRow& row : kUmlauts)
+      name(row.letter);
+    for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs) {
+      name(pair.second);
+      name(pair.third);
+    }
+    for (const char symbol :
+         {kUmlautMarker, kAlternativeUmlautMarker, kInitialCarrier, kInnerCarrier, kRSpace,
+          kSpaceBeforeR, kLetterAfterRSpace, kAlternativeAndSign})
+      name(symbol);
+
+    std::vector<std::string> list;
+    for (int byte = 1; byte < 256; ++byte) {
+      if (!named[byte]) continue;
+      const char symbol = static_cast<char>(byte);
+      list.emplace_back(1, symbol);
+      if (kConsonants.contains(symbol)) list.emplace_back(2, symbol);
+    }
+    for (const Language language : kBothLanguages) {
+      for (const Contraction& contraction : contractions_of(language))
+        list.emplace_back(contraction.group);
+    }
+    for (const char* text : {"\t", ".", ",", "!", "\"", "é", "É", "“", "—", "…"})
+      list.push_back(cp1252(text));
     for (int byte = 0x80; byte < 0x100; byte += 7)
       list.emplace_back(1, static_cast<char>(byte));
     return list;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/language.h"
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
 
 namespace scribora::testing {
 
@@ -22,8 +22,8 @@ std::string cp1252(std::string_view utf8);
 // `bytes` quoted, with every byte outside printable ASCII written as \xHH.
 std::string shown(std::string_view bytes);
 
-// Seeded lines of up to `most` pieces of symbols the rules name, half of them ending
-// in a line feed; the same seed gives the same lines.
+// Seeded lines of up to `most` pieces of the symbols the rule tables name, half of them
+// ending in a line feed; the same seed gives the same lines.
 std::vector<std::string> generated_lines(unsigned seed, int count, int most);
 
 // The lines of the committed real text: bench/prose.txt and examples/input.txt.
@@ -35,7 +35,8 @@ std::string run_pass(Pass pass, std::string_view input, Language language);
 // Runs the pipeline of `language` from its first pass through `last`.
 std::string through(Pass last, std::string_view input, Language language);
 
-// The 22 passes of `language` run one by one, each alone on what the one before gave.
+// The passes of `language` run one by one, each alone on what the one before gave: what
+// the fast path must give.
 std::string stepwise(std::string_view input, Language language);
 
 // What the program writes for one line: the full pipeline for two or more bytes,

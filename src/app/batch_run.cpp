@@ -19,8 +19,6 @@ namespace {
 // The longest piece of a line the run reads at once: a longer line is stopped by the
 // per-line limit at its first piece.
 constexpr std::size_t kLongestPiece = 999999;
-// Most characters a line may have before translation, its line feed included.
-constexpr std::size_t kPerLineLimit = 10000;
 // Most characters the output text may hold.
 constexpr std::int32_t kOutputCapacity = 1000000;
 constexpr double kTicksPerSecond = 1000.0;
@@ -80,8 +78,7 @@ std::int32_t line_length(std::string_view symbols, std::size_t start) {
   return static_cast<std::int32_t>(end - start);
 }
 
-// The lines of `symbols`: a line feed ends each but perhaps the last, and a line that
-// a zero byte ended may have no symbol left.
+// The lines of `symbols`: a line feed ends each but perhaps the last.
 std::size_t line_count(std::string_view symbols) {
   // Blocks of a fixed size, which the compiler compares many symbols at a time.
   constexpr std::size_t kBlock = 64;
@@ -98,12 +95,17 @@ std::size_t line_count(std::string_view symbols) {
   return line_feeds + (symbols.ends_with('\n') ? 0 : 1);
 }
 
-// The first `count` symbols of `text`, with their kept characters.
+// The first `count` symbols of `text`, with their kept characters and line ends.
 SymbolText first_symbols(const SymbolText& text, std::size_t count) {
   const std::string_view symbols = text.symbols.substr(0, count);
   const auto kept =
       static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), kKeptSymbol));
-  return SymbolText{symbols, text.kept.substr(0, kept)};
+  const auto line_feeds =
+      static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), '\n'));
+  const auto crlf_line_ends = static_cast<std::size_t>(
+      std::lower_bound(text.crlf_line_ends.begin(), text.crlf_line_ends.end(), line_feeds) -
+      text.crlf_line_ends.begin());
+  return SymbolText{symbols, text.kept.substr(0, kept), text.crlf_line_ends.first(crlf_line_ends)};
 }
 
 // The reading of the text: the line loop, its counters and the output, written as it
@@ -170,12 +172,14 @@ class Reading {
 
   void stop_before_translation(std::int32_t length) {
     stop();
-    report_limit_stop(console_,
-                      format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
-                             "Maximum amount of characters allowed for one line: 10'000 (before "
-                             "translation)\n\n\n",
-                             length - static_cast<std::int32_t>(kPerLineLimit), line_number_),
-                      line_number_);
+    report_limit_stop(
+        console_,
+        format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
+               "Maximum amount of characters allowed for one line: %d'%03d (before "
+               "translation)\n\n\n",
+               length - static_cast<std::int32_t>(kPerLineLimit), line_number_,
+               static_cast<int>(kPerLineLimit / 1000), static_cast<int>(kPerLineLimit % 1000)),
+        line_number_);
   }
 
   void stop_after_translation(std::int32_t length) {

@@ -3,6 +3,7 @@
 #ifndef SCRIBORA_APP_BATCH_RUN_H_
 #define SCRIBORA_APP_BATCH_RUN_H_
 
+#include <cstddef>
 #include <cstdio>
 
 #include "app/settings.h"
@@ -14,6 +15,11 @@ struct BatchFiles {
   const char* input;
   const char* output;
 };
+
+// Most characters a line may have before translation, its line feed included; the
+// warning writes it with a thousands mark.
+inline constexpr std::size_t kPerLineLimit = 10000;
+static_assert(kPerLineLimit >= 1000 && kPerLineLimit < 1000000);
 
 // The files of a run: both in the working directory.
 inline constexpr BatchFiles kBatchFiles{"input.txt", "output.txt"};

@@ -46,17 +46,6 @@ std::optional<std::size_t> jobs_named(std::string_view value) {
   return jobs;
 }
 
-struct EncodingChoice {
-  const char* name;
-  std::optional<Encoding> encoding;  // none: decided from the start of the text
-};
-
-constexpr EncodingChoice kEncodingChoices[] = {
-    {"auto", std::nullopt},           {"windows-1252", Encoding::kWindows1252},
-    {"utf-8", Encoding::kUtf8},       {"utf-16le", Encoding::kUtf16LE},
-    {"utf-16be", Encoding::kUtf16BE},
-};
-
 const option kLongOptions[] = {
     {"language", required_argument, nullptr, 'l'},
     {"encoding", required_argument, nullptr, 'e'},
@@ -95,14 +84,12 @@ CommandLine parse_command_line(int argc, char** argv, const Settings& settings) 
         break;
       }
       case 'e': {
-        bool known = false;
-        for (const EncodingChoice& choice : kEncodingChoices) {
-          if (same_name(optarg, choice.name)) {
-            command.settings.encoding = choice.encoding;
-            known = true;
-          }
+        const std::optional<EncodingLabel> label = find_encoding_label(optarg);
+        if (!label) {
+          return usage_error("invalid encoding '" + std::string(optarg) +
+                             "' (valid: " + canonical_encoding_names() + ")");
         }
-        if (!known) return usage_error("invalid encoding '" + std::string(optarg) + "'");
+        command.settings.encoding = label->encoding;
         break;
       }
       case 'j': {

@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/files.h"
 #include "app/filter.h"
+#include "app/settings.h"
 #include "app/transcription_pool.h"
 
 namespace {
@@ -16,9 +17,9 @@ namespace {
 // The program that is started by a double click to use the English rules has them
 // as its default.
 #if defined(SCRIBORA_DEFAULT_ENGLISH) && SCRIBORA_DEFAULT_ENGLISH
-constexpr scribora::Language kDefaultLanguage = scribora::Language::kEnglish;
+constexpr scribora::Language kProgramLanguage = scribora::Language::kEnglish;
 #else
-constexpr scribora::Language kDefaultLanguage = scribora::kBuiltLanguage;
+constexpr scribora::Language kProgramLanguage = scribora::kDefaultLanguage;
 #endif
 
 constexpr int kUsageStatus = 2;
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   // A file-size limit makes the write fail, which is reported, instead of ending the run.
   scribora::files::ignore_file_size_signal();
   scribora::Settings defaults;
-  defaults.language = kDefaultLanguage;
+  defaults.language = kProgramLanguage;
   defaults.jobs = scribora::default_jobs();
   const CommandLine command = scribora::parse_command_line(argc, argv, defaults);
   switch (command.action) {
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kFilter:
       return scribora::run_filter(command.input, command.output, command.settings);
     case CommandLine::Action::kHelp:
-      return print(scribora::usage(kDefaultLanguage));
+      return print(scribora::usage(kProgramLanguage));
     case CommandLine::Action::kVersion:
       return print(scribora::version());
     case CommandLine::Action::kUsageError:

@@ -24,18 +24,42 @@ TextInput::TextInput(files::InputFile& file, std::optional<Encoding> forced)
     : file_(file), forced_(forced) {}
 
 bool TextInput::start() {
-  // A pipe may deliver the window that decides the encoding in several reads.
-  block_.resize(kDetectionWindow);
+  // Reads until `size` bytes are held or the text ends; false on a read failure. A pipe
+  // may deliver them in many reads.
   std::size_t filled = 0;
-  while (filled < kDetectionWindow) {
-    const long long got = file_.read(block_.data() + filled, kDetectionWindow - filled);
-    if (got < 0) {
-      failed_ = at_end_ = true;
-      return false;
+  const auto fill = [&](std::size_t size) {
+    if (block_.size() < size) block_.resize(size);
+    while (filled < size && !at_end_) {
+      const long long got = file_.read(block_.data() + filled, size - filled);
+      if (got < 0) {
+        failed_ = at_end_ = true;
+        return false;
+      }
+      if (got == 0) at_end_ = true;
+      filled += static_cast<std::size_t>(got);
     }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    return true;
+  };
+  if (!fill(kDetectionWindow)) return false;
+  if (!forced_) {
+    // The window that decides begins at the first byte that is not ASCII, so the ASCII
+    // head before it is held until that byte comes, the end of the text or the most
+    // the head may hold.
+    std::size_t searched = 0;
+    for (;;) {
+      const std::size_t first = first_not_ascii(std::string_view(block_.data(), filled), searched);
+      if (first != std::string_view::npos) {
+        if (!fill(first + kDetectionWindow)) return false;
+        break;
+      }
+      if (at_end_ || filled >= kLongestAsciiHead) break;
+      searched = filled;
+      if (!fill(std::min(filled + kBlockSize, kLongestAsciiHead))) return false;
+    }
   }
+  // The end of the text, if it came, is met again by the next read, which then finishes
+  // the decoding.
+  at_end_ = false;
   const std::string_view start(block_.data(), filled);
   std::size_t mark_length = 0;
   if (forced_) {
@@ -50,6 +74,8 @@ bool TextInput::start() {
   has_byte_order_mark_ = mark_length > 0;
   decoder_ = Decoder(encoding_);
   take(start.substr(mark_length));
+  // A long head needs its room no more.
+  if (block_.capacity() > kBlockSize) std::string().swap(block_);
   return true;
 }
 
@@ -116,32 +142,59 @@ std::size_t TextInput::whole_line_end(std::size_t longest) {
   }
 }
 
-SymbolText TextInput::hand_out(std::size_t taken, std::size_t length, std::size_t dropped_from) {
+SymbolText TextInput::hand_out(std::size_t taken, std::size_t length) {
   const std::string_view symbols(symbols_.data() + symbols_from_, length);
   const std::size_t kept_in_symbols = kept_count(symbols);
   const std::u32string_view kept = std::u32string_view(kept_).substr(kept_from_, kept_in_symbols);
-  // The kept characters after a zero byte are dropped with their symbols.
-  const std::string_view dropped =
-      std::string_view(symbols_).substr(symbols_from_ + dropped_from, taken - dropped_from);
-  kept_from_ += kept_in_symbols + kept_count(dropped);
+  kept_from_ += kept_in_symbols;
   symbols_from_ += taken;
-  return SymbolText{symbols, kept};
+  return SymbolText{symbols, kept, crlf_line_ends_};
+}
+
+std::size_t TextInput::remove_carriage_returns(char* lines, std::size_t length) {
+  crlf_line_ends_.clear();
+  char* const end = lines + length;
+  char* carriage_return = static_cast<char*>(std::memchr(lines, '\r', length));
+  if (carriage_return == nullptr) return length;
+  // The symbols from `from` up to the next carriage return before a line feed move
+  // down to `to` in one copy; the line feeds before `counted` are `line_feeds`.
+  char* to = carriage_return;
+  const char* from = carriage_return;
+  const char* counted = lines;
+  std::size_t line_feeds = 0;
+  for (; carriage_return != nullptr;
+       carriage_return = static_cast<char*>(std::memchr(
+           carriage_return + 1, '\r', static_cast<std::size_t>(end - carriage_return - 1)))) {
+    if (carriage_return + 1 == end || carriage_return[1] != '\n') continue;
+    line_feeds += static_cast<std::size_t>(
+        std::count(counted, static_cast<const char*>(carriage_return), '\n'));
+    crlf_line_ends_.push_back(line_feeds);
+    ++line_feeds;
+    counted = carriage_return + 2;
+    const auto moved = static_cast<std::size_t>(carriage_return - from);
+    std::memmove(to, from, moved);
+    to += moved;
+    from = carriage_return + 1;
+  }
+  const auto moved = static_cast<std::size_t>(end - from);
+  std::memmove(to, from, moved);
+  return static_cast<std::size_t>(to + moved - lines);
 }
 
 std::optional<SymbolText> TextInput::next_line(std::size_t longest) {
   const std::size_t taken = whole_line_end(longest);
   if (taken == 0) return std::nullopt;
   char* const line = symbols_.data() + symbols_from_;
+  crlf_line_ends_.clear();
   std::size_t length = taken;
+  // A piece of a long line may end in a carriage return whose line feed comes with
+  // the next piece: the line end is then not whole, and the carriage return stays.
   if (length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r') {
     line[length - 2] = '\n';
     --length;
+    crlf_line_ends_.push_back(0);
   }
-  std::size_t dropped_from = taken;
-  if (const void* zero = std::memchr(line, '\0', length)) {
-    length = dropped_from = static_cast<std::size_t>(static_cast<const char*>(zero) - line);
-  }
-  return hand_out(taken, length, dropped_from);
+  return hand_out(taken, length);
 }
 
 std::optional<SymbolText> TextInput::next_lines(std::size_t most, std::size_t longest) {
@@ -157,21 +210,7 @@ std::optional<SymbolText> TextInput::next_lines(std::size_t most, std::size_t lo
     }
     taken = last_line_feed + 1;
   }
-  // A zero byte ends its line before the line feed, which the lines around it must
-  // keep: such lines go out one at a time.
-  if (std::memchr(lines, '\0', taken) != nullptr) {
-    return next_line(longest);
-  }
-  // Each carriage return before a line feed is dropped, and the symbols after it move up.
-  std::size_t length = taken;
-  if (char* to = static_cast<char*>(std::memchr(lines, '\r', taken))) {
-    for (const char* from = to; from < lines + taken; ++from) {
-      if (*from == '\r' && from + 1 < lines + taken && from[1] == '\n') continue;
-      *to++ = *from;
-    }
-    length = static_cast<std::size_t>(to - lines);
-  }
-  return hand_out(taken, length, taken);
+  return hand_out(taken, remove_carriage_returns(lines, taken));
 }
 
 }  // namespace scribora

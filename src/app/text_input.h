@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/encoding.h"
 #include "app/files.h"
@@ -15,16 +17,19 @@ namespace scribora {
 
 // Symbols and the characters kept for their kKeptSymbol symbols, in their order: a
 // line of the text read, with its line feed if it had one, or lines transcribed.
+// `crlf_line_ends` names the line feeds that stand for a carriage return and a line
+// feed, by their number among the line feeds of `symbols` (the first is 0), in order.
 struct SymbolText {
   std::string_view symbols;
   std::u32string_view kept;
+  std::span<const std::size_t> crlf_line_ends;
 };
 
 // Reads a text from a file in large blocks, decides its encoding once from its start,
 // and hands it out as lines of symbols, one or many at a time. A carriage return
-// before a line feed is part of the line end, which is one line feed; a zero byte ends
-// its line, and what follows it up to the line feed is dropped; on Windows the
-// character Ctrl-Z ends the text, as the system's text mode has it.
+// before a line feed is part of the line end, which is one line feed, and the line
+// is told to have ended with both; on Windows the character Ctrl-Z ends the text, as
+// the system's text mode has it.
 class TextInput {
  public:
   // `forced` is the encoding to read the text in, or none to decide it from its start.
@@ -56,10 +61,12 @@ class TextInput {
   // How many symbols from `symbols_from_` the next line takes, at most `longest`, its
   // line feed included; 0 at the end of the text or on a read failure.
   std::size_t whole_line_end(std::size_t longest);
+  // Takes out each carriage return before a line feed among the `length` symbols at
+  // `lines`, noting its line in crlf_line_ends_, and returns the length left.
+  std::size_t remove_carriage_returns(char* lines, std::size_t length);
   // Hands out the first `length` of the `taken` symbols from `symbols_from_`, with
-  // their kept characters, and moves past all `taken`; the kept characters of those
-  // from `dropped_from` on are dropped.
-  SymbolText hand_out(std::size_t taken, std::size_t length, std::size_t dropped_from);
+  // their kept characters and crlf_line_ends_, and moves past all `taken`.
+  SymbolText hand_out(std::size_t taken, std::size_t length);
   // The kept characters among `symbols`, which lie in the buffer from `symbols_from_`.
   std::size_t kept_count(std::string_view symbols) const;
 
@@ -71,8 +78,9 @@ class TextInput {
   std::string block_;
   std::string symbols_;
   std::u32string kept_;
-  std::size_t symbols_from_ = 0;  // the first symbol not handed out yet
-  std::size_t kept_from_ = 0;     // the first kept character not handed out yet
+  std::vector<std::size_t> crlf_line_ends_;  // of the lines handed out last
+  std::size_t symbols_from_ = 0;             // the first symbol not handed out yet
+  std::size_t kept_from_ = 0;                // the first kept character not handed out yet
   bool at_end_ = false;
   bool failed_ = false;
 };

@@ -15,6 +15,16 @@ void LineBatch::reserve(std::size_t symbols) {
 
 void LineBatch::add(const SymbolText& lines) {
   reserve(length_ + lines.symbols.size());
+  if (!lines.crlf_line_ends.empty()) {
+    // Their numbers go on from the line feeds already here, which are counted only
+    // when there are some.
+    const auto line_feeds_before =
+        length_ == 0 ? 0
+                     : static_cast<std::size_t>(std::count(symbols(), symbols() + length_, '\n'));
+    for (const std::size_t line_end : lines.crlf_line_ends) {
+      crlf_line_ends_.push_back(line_feeds_before + line_end);
+    }
+  }
   std::memcpy(symbols() + length_, lines.symbols.data(), lines.symbols.size());
   length_ += lines.symbols.size();
   kept_.append(lines.kept);
@@ -24,11 +34,15 @@ SymbolText LineBatch::transcribe() {
   reserve(length_);
   symbols()[length_] = '\0';
   const std::size_t transcribed = translate_lines(symbols(), length_, language_);
-  // The engine moves no kept symbol past another, so they keep their characters' order.
+  // The engine moves no kept symbol past another, so they keep their characters' order,
+  // and it keeps every line feed, each the end of its line.
   transcribed_kept_.swap(kept_);
   kept_.clear();
+  transcribed_crlf_line_ends_.swap(crlf_line_ends_);
+  crlf_line_ends_.clear();
   length_ = 0;
-  return SymbolText{std::string_view(symbols(), transcribed), transcribed_kept_};
+  return SymbolText{std::string_view(symbols(), transcribed), transcribed_kept_,
+                    transcribed_crlf_line_ends_};
 }
 
 namespace {
@@ -40,8 +54,9 @@ constexpr std::size_t kSymbolsPerWrite = 64 * 1024;
 
 TextOutput::TextOutput(files::OutputFile& file, Encoding encoding, bool byte_order_mark)
     : file_(file),
-      encoder_(encoding, kCrLfLineEnds),
-      plain_bytes_(encoding == Encoding::kWindows1252 && !kCrLfLineEnds),
+      lf_encoder_(encoding, kEveryLineEndCrLf),
+      crlf_encoder_(encoding, true),
+      windows1252_(encoding == Encoding::kWindows1252),
       mark_pending_(byte_order_mark),
       mark_(byte_order_mark ? scribora::byte_order_mark(encoding) : std::string_view()) {}
 
@@ -50,13 +65,53 @@ bool TextOutput::write(const SymbolText& text) {
     mark_pending_ = false;
     if (!file_.write(mark_.data(), mark_.size())) return false;
   }
-  if (plain_bytes_) return file_.write(text.symbols.data(), text.symbols.size());
+  std::size_t next_kept = 0;
+  if (kEveryLineEndCrLf || text.crlf_line_ends.empty()) {
+    return write_lines(text.symbols, text.kept, next_kept, kEveryLineEndCrLf);
+  }
+  // The lines go out in runs that end alike, so a text of one kind of line end is
+  // one run.
+  const std::span<const std::size_t> crlf = text.crlf_line_ends;
+  std::size_t from = 0;       // the first symbol not written
+  std::size_t line_feed = 0;  // the number of the first line feed from `from` on
+  // The symbol after the line feeds from `line_feed` up to the one numbered `until`.
+  const auto after_line_feeds = [&](std::size_t until) {
+    std::size_t at = from;
+    for (; line_feed < until; ++line_feed)
+      at = text.symbols.find('\n', at) + 1;
+    return at;
+  };
+  for (std::size_t k = 0; k < crlf.size();) {
+    const std::size_t first = crlf[k];
+    std::size_t last = first;
+    while (++k < crlf.size() && crlf[k] == last + 1)
+      last = crlf[k];
+    std::size_t to = after_line_feeds(first);
+    if (!write_lines(text.symbols.substr(from, to - from), text.kept, next_kept, false)) {
+      return false;
+    }
+    from = to;
+    to = after_line_feeds(last + 1);
+    if (!write_lines(text.symbols.substr(from, to - from), text.kept, next_kept, true)) {
+      return false;
+    }
+    from = to;
+  }
+  return write_lines(text.symbols.substr(from), text.kept, next_kept, false);
+}
+
+bool TextOutput::write_lines(std::string_view symbols, std::u32string_view kept,
+                             std::size_t& next_kept, bool crlf) {
+  // Windows-1252 symbols with no kept character among them are the bytes to write.
+  if (windows1252_ && !crlf && next_kept == kept.size()) {
+    return file_.write(symbols.data(), symbols.size());
+  }
+  const Encoder& encoder = crlf ? crlf_encoder_ : lf_encoder_;
   // The room for the bytes is taken once, at its largest, and never cleared again.
   if (bytes_.empty()) bytes_.resize(kMostBytesPerSymbol * kSymbolsPerWrite);
-  std::size_t next_kept = 0;
-  for (std::size_t from = 0; from < text.symbols.size(); from += kSymbolsPerWrite) {
-    const char* const end = encoder_.encode(text.symbols.substr(from, kSymbolsPerWrite), text.kept,
-                                            next_kept, bytes_.data());
+  for (std::size_t from = 0; from < symbols.size(); from += kSymbolsPerWrite) {
+    const char* const end =
+        encoder.encode(symbols.substr(from, kSymbolsPerWrite), kept, next_kept, bytes_.data());
     if (!file_.write(bytes_.data(), static_cast<std::size_t>(end - bytes_.data()))) return false;
   }
   return true;

@@ -46,14 +46,17 @@ class LineBatch {
   std::vector<char> buffer_;
   std::size_t length_ = 0;
   std::u32string kept_;
+  std::vector<std::size_t> crlf_line_ends_;
   std::u32string transcribed_kept_;
+  std::vector<std::size_t> transcribed_crlf_line_ends_;
 };
 
-// Line ends as the system's text files have them.
+// On Windows every line end is written as a carriage return and a line feed, as the
+// system's text files have them; elsewhere each line keeps the line end it had.
 #ifdef _WIN32
-inline constexpr bool kCrLfLineEnds = true;
+inline constexpr bool kEveryLineEndCrLf = true;
 #else
-inline constexpr bool kCrLfLineEnds = false;
+inline constexpr bool kEveryLineEndCrLf = false;
 #endif
 
 // The transcription written to an output file in one encoding, with the byte order
@@ -66,9 +69,15 @@ class TextOutput {
   bool write(const SymbolText& text);
 
  private:
+  // Writes `symbols`, all of whose line feeds are written as `crlf` says, taking their
+  // kept characters from `kept` at `next_kept`.
+  bool write_lines(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
+                   bool crlf);
+
   files::OutputFile& file_;
-  Encoder encoder_;
-  bool plain_bytes_;
+  Encoder lf_encoder_;
+  Encoder crlf_encoder_;
+  bool windows1252_;
   bool mark_pending_;
   std::string_view mark_;
   std::vector<char> bytes_;

@@ -1,5 +1,5 @@
-// The two rule sets, German and English. Both are in every build; the build setting
-// (CMake option SCRIBORA_LANGUAGE) picks only the default.
+// The two rule sets, German and English. Every function of the engine takes the one
+// to use; the program chooses its default.
 #ifndef SCRIBORA_ENGINE_LANGUAGE_H_
 #define SCRIBORA_ENGINE_LANGUAGE_H_
 
@@ -8,13 +8,6 @@
 namespace scribora {
 
 enum class Language { kGerman, kEnglish };
-
-// The rules of `translation(char*)` and of the console run.
-#if defined(SCRIBORA_LANGUAGE_ENGLISH) && SCRIBORA_LANGUAGE_ENGLISH
-inline constexpr Language kBuiltLanguage = Language::kEnglish;
-#else
-inline constexpr Language kBuiltLanguage = Language::kGerman;
-#endif
 
 // The language as the start-up banner names it: "German" or "English".
 constexpr const char* language_name(Language language) {

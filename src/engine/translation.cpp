@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/fast_pipeline.h"
+#include "engine/fast/fast_pipeline.h"
 #include "engine/language.h"
-#include "engine/padded_line.h"
-#include "engine/pipeline.h"
+#include "engine/rules/pipeline.h"
+#include "engine/text/padded_line.h"
 
 namespace scribora {
 
@@ -20,10 +20,6 @@ void translation(char* working, Language language) {
   line.write_back(working, length);
 }
 
-void translation(char* working) {
-  translation(working, kBuiltLanguage);
-}
-
 void short_pipeline(char* working, Language language) {
   engine::PaddedLine line(working);
   std::size_t length = line.length();
@@ -31,10 +27,6 @@ void short_pipeline(char* working, Language language) {
     if (pass.changes_a_single_symbol) length = pass.run(line.symbols(), length, language);
   }
   line.write_back(working, length);
-}
-
-void short_pipeline(char* working) {
-  short_pipeline(working, kBuiltLanguage);
 }
 
 // The passes run on several lines at once: no rule reaches across a line feed, the
@@ -66,12 +58,4 @@ std::size_t translate_lines(char* text, std::size_t length, Language language) {
   return written;
 }
 
-namespace engine {
-
-void run_alone(PassFunction pass, char* working, Language language) {
-  PaddedLine line(working);
-  line.write_back(working, pass(line.symbols(), line.length(), language));
-}
-
-}  // namespace engine
 }  // namespace scribora

@@ -10,17 +10,14 @@
 
 namespace scribora {
 
-// Runs the full pipeline of 22 passes, in order, on a line of two or more bytes.
+// Runs the full pipeline, every pass in order, on a line of two or more bytes.
 // `working` is a zero-terminated byte string at the start of a buffer with room for
 // twice its length plus the terminator; it is rewritten in place.
 void translation(char* working, Language language);
-// The same in the language the program was built for.
-void translation(char* working);
 
 // Runs the passes that can change a line of at most one byte; for such a line the
 // result is the one the full pipeline gives. Same buffer as `translation`.
 void short_pipeline(char* working, Language language);
-void short_pipeline(char* working);
 
 // Transcribes `length` symbols of whole lines at `text`, each ending in a line feed
 // but perhaps the last, with no zero byte among them. The result, written in place

@@ -13,7 +13,8 @@
 namespace scribora::system_test {
 namespace {
 
-const TextEncoding* const kUnicodeEncodings[] = {&kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE};
+const TextEncoding* const kUnicodeEncodings[] = {
+    &kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE, &kUtf16LEWithoutMark, &kUtf16BEWithoutMark};
 
 // The console text of a Windows-1252 run with `tag` after both file names.
 std::string tagged(std::string console, const std::string& tag) {
@@ -45,6 +46,9 @@ std::vector<TextCase> texts() {
        "e!\n"},
       {"quotation marks, dash, carriage returns, last line without line feed",
        "\x84Ja\x93 \x96 sagt\x92s.\r\nSchiffe und Boote\r\n\r\n\xC4rger"},
+      {"mixed line ends and a lone carriage return",
+       "Gr\xFC\xDF"
+       "e\r\naus\n\r\n\nM\xFCnchen\r Boote\r\n\r"},
       {"9,999 \xE4 and a line feed", a_umlauts + "\n"},
       {"10,000 \xE4 and a line feed on line 2", "\xFC\n" + a_umlauts + "\xE4\n\xE4\n"},
       {"the output text filled past its capacity",
@@ -123,6 +127,52 @@ TEST(Encodings, CharactersBeyondWindows1252AreKeptInPlace) {
       expect_run(run_on(text), 0, tagged(without_time(with_stops.console), kUtf8.tag), expected);
     }
   }
+}
+
+// A zero byte is kept as a character beyond Windows-1252 is: a sign of no letter, as
+// the full stop is, and the line goes on after it to its line feed.
+TEST(Encodings, ZeroBytesAreKeptInPlace) {
+  const std::string with_stops =
+      ".Haus.Garten und Baum\r\nzweite Zeile.\n.a und .e\n"
+      "\xC4rger mit . drei .\n.";
+  const auto zeroed = [](std::string text) {
+    for (char& symbol : text)
+      if (symbol == '.') symbol = '\0';
+    return text;
+  };
+  const RunResult stops = run_on(with_stops);
+  ASSERT_TRUE(stops.output.has_value());
+  const std::string expected = zeroed(*stops.output);
+  const std::string console = without_time(stops.console);
+  const std::string text = zeroed(with_stops);
+  for (const TextEncoding* encoding :
+       {&kWindows1252, &kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE}) {
+    SCOPED_TRACE(encoding->name);
+    expect_run(run_on(encoded(text, *encoding)), 0, tagged(console, encoding->tag),
+               encoded(expected, *encoding));
+    RunOptions piped;
+    piped.arguments = {"-"};
+    piped.input = Input::kPipe;
+    piped.piped_input = encoded(text, *encoding);
+    const RunResult filtered = ProgramFolder().run(piped);
+    EXPECT_EQ(filtered.exit_status, 0);
+    EXPECT_TRUE(same_bytes(filtered.console, encoded(expected, *encoding)));
+  }
+}
+
+// The encoding is decided from the first byte beyond ASCII on, however far into the
+// text it comes.
+TEST(Encodings, TheDecisionLooksPastAnAsciiHead) {
+  std::string head;
+  for (int line = 0; head.size() < 200 * 1024; ++line)
+    head += "Zeile " + std::to_string(line) + " einer langen Tabelle\n";
+  const std::string text = head +
+                           "Gr\xFC\xDF"
+                           "e\n";
+  const RunResult plain = run_on(text);
+  ASSERT_TRUE(plain.output.has_value());
+  expect_run(run_on(utf8_of(text)), 0, tagged(without_time(plain.console), kUtf8.tag),
+             utf8_of(*plain.output));
 }
 
 // Some systems store an umlaut as its vowel and the combining diaeresis.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "console_report.h"
 #include "engine/translation.h"
 #include "program_run.h"
@@ -89,7 +90,7 @@ TEST(Filter, GivesForEveryLineWhatTheConsoleRunGives) {
   const RunResult console_run = folder.run();
   ASSERT_TRUE(console_run.output.has_value());
   const std::string& expected = *console_run.output;
-  ASSERT_EQ(expected, engine_transcription(text, kBuiltLanguage));
+  ASSERT_EQ(expected, engine_transcription(text, kDefaultLanguage));
 
   folder.write("brief.txt", text);
   SCOPED_TRACE("file to file");
@@ -151,27 +152,62 @@ TEST(Filter, NoLimitOnLinesOrOutput) {
     SCOPED_TRACE(text.size());
     ProgramFolder folder;
     folder.write("big.txt", text);
-    const std::string expected = engine_transcription(text, kBuiltLanguage);
+    const std::string expected = engine_transcription(text, kDefaultLanguage);
     expect_filtered(folder.run(with_arguments({"big.txt"})), expected);
   }
-  EXPECT_GT(engine_transcription(large, kBuiltLanguage).size(), 1000000u);
+  EXPECT_GT(engine_transcription(large, kDefaultLanguage).size(), 1000000u);
 }
 
-// The encoding of a stream is decided from its start and the output follows it.
+// The encoding of a stream is decided from its start and the output follows it, each
+// line with the line end it had.
 TEST(Filter, WritesInTheEncodingOfItsInput) {
   const std::string text =
       "Gr\xFC\xDF"
       "e aus M\xFCnchen\r\nSchiffe und Boote\n";
-  const std::string expected = engine_transcription(
+  std::string expected = engine_transcription(
       "Gr\xFC\xDF"
       "e aus M\xFCnchen\nSchiffe und Boote\n",
-      kBuiltLanguage);
-  for (const TextEncoding* encoding : {&kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE}) {
+      kDefaultLanguage);
+  expected.insert(expected.find('\n'), "\r");
+  for (const TextEncoding* encoding :
+       {&kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE, &kUtf16LEWithoutMark, &kUtf16BEWithoutMark}) {
     SCOPED_TRACE(encoding->name);
     RunOptions piped = with_arguments({"-"});
     piped.input = Input::kPipe;
     piped.piped_input = encoded(text, *encoding);
     expect_filtered(ProgramFolder().run(piped), encoded(expected, *encoding));
+  }
+}
+
+// ASCII reads the same in Windows-1252 and UTF-8, so the encoding is decided from the
+// first byte beyond it on, however far into the text that is, up to 64 MiB.
+TEST(Filter, TheEncodingIsDecidedPastAnAsciiHead) {
+  const auto ascii_lines = [](std::size_t size) {
+    std::string lines;
+    while (lines.size() < size)
+      lines += "Kopfzeile " + std::to_string(lines.size()) + std::string(80, '.') + "\n";
+    return lines;
+  };
+  const std::string text =
+      "Gr\xFC\xDF"
+      "e aus M\xFCnchen\n";
+  const struct {
+    const char* name;
+    std::string head;
+    bool utf8;
+  } rows[] = {
+      {"a head of 1 MiB", ascii_lines(1024 * 1024), true},
+      {"a head of 64 MiB", ascii_lines(64 * 1024 * 1024), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunOptions piped = with_arguments({"-"});
+    piped.input = Input::kPipe;
+    piped.piped_input = row.head + utf8_of(text);
+    const std::string read_as = row.utf8 ? text : utf8_of(text);
+    std::string expected = engine_transcription(row.head + read_as, kDefaultLanguage);
+    if (row.utf8) expected = utf8_of(expected);
+    expect_filtered(ProgramFolder().run(piped), expected);
   }
 }
 
@@ -182,7 +218,7 @@ TEST(Filter, WritesInTheEncodingOfItsInput) {
 TEST(Filter, LanguageOption) {
   const std::string text = generated_text(7, 400);
   const Language other =
-      kBuiltLanguage == Language::kGerman ? Language::kEnglish : Language::kGerman;
+      kDefaultLanguage == Language::kGerman ? Language::kEnglish : Language::kGerman;
   ASSERT_NE(engine_transcription(text, Language::kGerman),
             engine_transcription(text, Language::kEnglish));
   ProgramFolder folder;
@@ -194,7 +230,7 @@ TEST(Filter, LanguageOption) {
       {{"-l", "german", "in.txt"}, Language::kGerman},
       {{"-lenglish", "in.txt"}, Language::kEnglish},
       {{"in.txt", "-l", "english"}, Language::kEnglish},
-      {{"in.txt"}, kBuiltLanguage},
+      {{"in.txt"}, kDefaultLanguage},
       {{"-l", language_name(other), "in.txt"}, other},
   };
   for (const auto& [arguments, language] : rows) {
@@ -207,7 +243,7 @@ TEST(Filter, EncodingOption) {
   const std::string text =
       "Gr\xFC\xDF"
       "e\nund\n";
-  const std::string expected = engine_transcription(text, kBuiltLanguage);
+  const std::string expected = engine_transcription(text, kDefaultLanguage);
   struct EncodingRow {
     std::vector<std::string> arguments;
     std::string input;
@@ -216,15 +252,19 @@ TEST(Filter, EncodingOption) {
   const std::string utf8 = utf8_of(text);
   const std::string utf16 = converted(text, "CP1252", "UTF-16LE");
   const EncodingRow rows[] = {
-      // Without a byte order mark UTF-16 has zero bytes, which read as Windows-1252 end lines.
       {{"--encoding=utf-16le", "in.txt"}, utf16, converted(expected, "CP1252", "UTF-16LE")},
+      {{"-e", "auto", "in.txt"}, utf16, converted(expected, "CP1252", "UTF-16LE")},
       {{"-e", "UTF-16BE", "in.txt"},
        converted(text, "CP1252", "UTF-16BE"),
        converted(expected, "CP1252", "UTF-16BE")},
       {{"-e", "utf-8", "in.txt"}, utf8, utf8_of(expected)},
       {{"-e", "auto", "in.txt"}, utf8, utf8_of(expected)},
+      // Any label of an encoding, in any case, with spaces around it.
+      {{"--encoding= UTF8 ", "in.txt"}, utf8, utf8_of(expected)},
+      {{"-e", "Unicode", "in.txt"}, utf16, converted(expected, "CP1252", "UTF-16LE")},
+      {{"-e", "latin1", "in.txt"}, utf8, engine_transcription(utf8, kDefaultLanguage)},
       // Read as Windows-1252, UTF-8 is two letters for each umlaut, and stays so.
-      {{"--encoding=windows-1252", "in.txt"}, utf8, engine_transcription(utf8, kBuiltLanguage)},
+      {{"--encoding=windows-1252", "in.txt"}, utf8, engine_transcription(utf8, kDefaultLanguage)},
       // A forced encoding still takes its byte order mark as one.
       {{"-e", "utf-8", "in.txt"}, "\xEF\xBB\xBF" + utf8, "\xEF\xBB\xBF" + utf8_of(expected)},
   };
@@ -255,7 +295,7 @@ TEST(Filter, OperandsAfterTheEndOfOptions) {
   ProgramFolder folder;
   folder.write("-l", "und\n");
   expect_filtered(folder.run(with_arguments({"--", "-l"})),
-                  engine_transcription("und\n", kBuiltLanguage));
+                  engine_transcription("und\n", kDefaultLanguage));
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +309,8 @@ TEST(Filter, UsageErrors) {
       {{"in.txt", "-l"}, "option '-l' requires a value"},
       {{"--language"}, "option '--language' requires a value"},
       {{"--language=klingon", "in.txt"}, "invalid language 'klingon'"},
-      {{"-e", "latin-1", "in.txt"}, "invalid encoding 'latin-1'"},
+      {{"-e", "latin-1", "in.txt"},
+       "invalid encoding 'latin-1' (valid: auto, windows-1252, utf-8, utf-16le, utf-16be)"},
       {{"--help=me"}, "option '--help' takes no value"},
       {{"a.txt", "b.txt", "c.txt"}, "extra operand 'c.txt'"},
   };

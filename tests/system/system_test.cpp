@@ -95,24 +95,35 @@ struct LineCase {
 };
 
 // A carriage return before a line feed belongs to the line end, which counts as one
-// byte; output.txt ends its lines with a line feed only. A zero byte ends its line:
-// what follows it up to the line feed is neither counted nor transcribed.
+// byte; output.txt ends each line as it ended, with a line feed or with both. A zero
+// byte is a sign of no letter, kept in its place: the line goes on to its line feed.
 TEST(Lines, LineEndsAndZeroBytes) {
   const LineCase cases[] = {
       {"line feeds", ".\n..\n\n...", ".\n..\n\n...", 9},
-      {"carriage return and line feed", ".\r\n..\r\n\r\n...", ".\n..\n\n...", 9},
-      {"carriage return inside a line", ".\r.\r\n", ".\r.\n", 4},
-      {"zero byte", std::string("..\0Schule und\n...\n", 18), ".....\n", 6},
-      {"zero byte after the carriage return", std::string(".\r\0\n..\n", 7), ".\r..\n", 5},
-      // The line a zero byte ended stays a line of its own: its space is no r-space.
-      {"zero byte after a space, then a line of r", std::string("b \0x\nrb\n", 8), "b rb\n", 5},
+      {"carriage return and line feed", ".\r\n..\r\n\r\n...", ".\r\n..\r\n\r\n...", 9},
+      {"mixed line ends", ".\n.\r\n\r\n\n.\r\n", ".\n.\r\n\r\n\n.\r\n", 8},
+      {"carriage return inside a line", ".\r.\r\n", ".\r.\r\n", 4},
+      {"carriage return at the end", ".\r\n.\r", ".\r\n.\r", 4},
+      {"zero byte", std::string("..\0Schule und\n...\n", 18), std::string("..\0Cule &\n...\n", 14),
+       18},
+      {"zero byte after the carriage return", std::string(".\r\0\n..\r\n", 8),
+       std::string(".\r\0\n..\r\n", 8), 7},
+      // A vowel after a zero byte begins a word.
+      {"a vowel after a zero byte", std::string("\0a\0Alles\n", 10),
+       std::string("\0Ya\0Yal5es\n", 12), 10},
+      {"zero byte after a space, then a line of r", std::string("b \0x\nrb\n", 8),
+       std::string("b \0x\nrb\n", 8), 8},
   };
   for (const LineCase& line : cases) {
     SCOPED_TRACE(line.name);
     ProgramFolder folder;
     folder.write("input.txt", line.input);
-    expect_run(folder.run(), 0,
-               start() + report(line.input_characters, static_cast<int>(line.output.size())),
+    // A line end counts as one character, whether it was written as one byte or two.
+    int output_characters = static_cast<int>(line.output.size());
+    for (std::size_t at = line.output.find("\r\n"); at != std::string::npos;
+         at = line.output.find("\r\n", at + 1))
+      --output_characters;
+    expect_run(folder.run(), 0, start() + report(line.input_characters, output_characters),
                line.output);
   }
 }
@@ -177,8 +188,10 @@ TEST(Limits, PerLine) {
        10000, Stop{false, 2, 1, 0}},
       {"10,000 characters and the line feed after 40,000 short lines",
        dot_lines(40000, 2) + long_line, dot_lines(40000, 2), 120000, Stop{false, 40001, 1, 0}},
-      {"a line that a zero byte left empty counts", std::string("\0.\n", 3) + long_line, "", 0,
-       Stop{false, 2, 1, 0}},
+      {"a zero byte counts as a character", std::string("\0.\n", 3) + long_line,
+       std::string("\0.\n", 3), 3, Stop{false, 2, 1, 0}},
+      {"a zero byte that makes a line too long", dots(9999) + std::string("\0\n", 2), "", 0,
+       Stop{false, 1, 1, 0}},
   });
 }
 

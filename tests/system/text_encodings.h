@@ -35,11 +35,16 @@ struct TextEncoding {
   std::string byte_order_mark;
 };
 
+inline const TextEncoding kWindows1252{"Windows-1252", "CP1252", "", ""};
 inline const TextEncoding kUtf8{"UTF-8", "UTF-8", " (UTF-8)", ""};
 inline const TextEncoding kUtf8WithMark{"UTF-8 with a byte order mark", "UTF-8", " (UTF-8)",
                                         "\xEF\xBB\xBF"};
 inline const TextEncoding kUtf16LE{"UTF-16LE", "UTF-16LE", " (UTF-16LE)", "\xFF\xFE"};
 inline const TextEncoding kUtf16BE{"UTF-16BE", "UTF-16BE", " (UTF-16BE)", "\xFE\xFF"};
+inline const TextEncoding kUtf16LEWithoutMark{"UTF-16LE without a byte order mark", "UTF-16LE",
+                                              " (UTF-16LE)", ""};
+inline const TextEncoding kUtf16BEWithoutMark{"UTF-16BE without a byte order mark", "UTF-16BE",
+                                              " (UTF-16BE)", ""};
 
 // The Windows-1252 `text` as a file in `encoding`, byte order mark included.
 inline std::string encoded(const std::string& text, const TextEncoding& encoding) {

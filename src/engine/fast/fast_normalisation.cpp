@@ -1,0 +1,224 @@
+// The fused step of the normalisation and the contractions.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "engine/fast/avx2_build.h"
+#include "engine/fast/fast_steps.h"
+#include "engine/fast/positions.h"
+#include "engine/fast/rebuild.h"
+#include "engine/language.h"
+#include "engine/rules/contraction_rules.h"
+#include "engine/rules/normalisation_rules.h"
+#include "engine/text/edits.h"
+#include "engine/text/symbols.h"
+
+namespace scribora::engine {
+namespace {
+
+// The normalisation and the contractions in three scans. The first lowers 'A' to 'Z',
+// sixteen symbols at a time with no visit. The second replaces the special signs and
+// writes the umlaut letters as their pairs, the third the groups as their signs.
+// Lowering touches only 'A' to 'Z' and the special signs only bytes above 127 that are
+// no umlaut letter, and no image of a special sign is an umlaut letter or a letter of a
+// group, so each symbol is dealt with once. No umlaut letter, marker or umlaut byte is
+// a letter of a group, so the pairs neither make nor break a group. No sign is a letter
+// of any group, so a contraction never makes an occurrence of another group, and where
+// two groups overlap, the one whose pass runs first starts first (all checked below),
+// so the one scan takes what the passes one after the other take.
+
+// A capital is lowered by setting its 0x20 bit.
+constexpr char kLowerCaseBit = 0x20;
+static_assert([] {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char symbol = static_cast<char>(byte);
+    const bool capital = symbol >= 'A' && symbol <= 'Z';
+    if (kSmallLetters[symbol] != (capital ? static_cast<char>(symbol | kLowerCaseBit) : symbol))
+      return false;
+  }
+  return true;
+}());
+
+// The special signs replace bytes above 127, none an umlaut letter, with ASCII signs
+// that are no small letter.
+static_assert([] {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char symbol = static_cast<char>(byte);
+    const char image = kSpecialSigns[symbol];
+    if (image == symbol) continue;
+    if (byte < 128 || static_cast<unsigned char>(image) > 127) return false;
+    if (image >= 'a' && image <= 'z') return false;
+    for (const UmlautRow& row : kUmlauts) {
+      if (row.letter == symbol) return false;
+    }
+  }
+  return true;
+}());
+
+// The group that may start with a symbol, as four symbols to compare and which of
+// them count, so that a visit tests its group with no branch on which group it is.
+struct GroupStart {
+  char text[4];
+  char counted[4];
+  unsigned char size;
+  char sign;
+};
+
+template <Language language>
+constexpr std::array<GroupStart, 256> kGroupStarts = [] {
+  std::array<GroupStart, 256> starts{};
+  for (const Contraction& row : contractions_of(language)) {
+    GroupStart& start = starts[static_cast<unsigned char>(row.group[0])];
+    for (std::size_t i = 0; i < row.group.size(); ++i) {
+      start.text[i] = row.group[i];
+      start.counted[i] = '\xFF';
+    }
+    start.size = static_cast<unsigned char>(row.group.size());
+    start.sign = row.sign;
+  }
+  return starts;
+}();
+
+// The groups are of small letters, begin with different letters and are at most four
+// symbols long, so the group that may start at a position is the one its first symbol
+// begins, and no symbol above 127 begins one.
+constexpr bool one_group_per_first_letter(Language language) {
+  const auto rows = contractions_of(language);
+  for (const Contraction& row : rows) {
+    if (row.group.empty() || row.group.size() > 4) return false;
+    for (char letter : row.group) {
+      if (letter < 'a' || letter > 'z') return false;
+    }
+    for (const Contraction& other : rows) {
+      if (&row != &other && row.group[0] == other.group[0]) return false;
+    }
+  }
+  return true;
+}
+static_assert(one_group_per_first_letter(Language::kGerman) &&
+              one_group_per_first_letter(Language::kEnglish));
+
+// The scan takes the group that starts first; the passes, the group whose pass runs
+// first. They agree where no group overlaps the start of a group whose pass runs
+// before its own: as ‹sch› holds the start of ‹ch›, the sch sign's pass runs first.
+constexpr bool overlaps_follow_the_pass_order(Language language) {
+  const auto rows = contractions_of(language);
+  for (std::size_t earlier = 0; earlier < rows.size(); ++earlier) {
+    for (std::size_t later = earlier + 1; later < rows.size(); ++later) {
+      const std::string_view first = rows[earlier].group;
+      const std::string_view starting_before = rows[later].group;
+      for (std::size_t k = 1; k < starting_before.size(); ++k) {
+        const std::string_view rest = starting_before.substr(k);
+        if (first.starts_with(rest) || rest.starts_with(first)) return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(overlaps_follow_the_pass_order(Language::kGerman) &&
+              overlaps_follow_the_pass_order(Language::kEnglish));
+
+// No sign is a letter of a group.
+constexpr bool no_sign_in_a_group(Language language) {
+  for (const Contraction& row : contractions_of(language)) {
+    for (const Contraction& other : contractions_of(language)) {
+      if (other.group.find(row.sign) != std::string_view::npos) return false;
+    }
+  }
+  return true;
+}
+static_assert(no_sign_in_a_group(Language::kGerman) && no_sign_in_a_group(Language::kEnglish));
+
+// Nor is an umlaut marker or byte a small letter.
+static_assert([] {
+  for (const UmlautRow& row : kUmlauts) {
+    if (row.small >= 'a' && row.small <= 'z') return false;
+  }
+  return kUmlautMarker < 'a' || kUmlautMarker > 'z';
+}());
+
+template <Language language>
+Edit group_contraction(const char* working, std::size_t length, std::size_t position) {
+  const GroupStart& start = kGroupStarts<language>[static_cast<unsigned char>(working[position])];
+  // Compared byte by byte, whatever the order of the bytes in a word.
+  std::uint32_t symbols;
+  std::uint32_t text;
+  std::uint32_t counted;
+  std::memcpy(&symbols, working + position, 4);
+  std::memcpy(&text, start.text, 4);
+  std::memcpy(&counted, start.counted, 4);
+  const bool found = ((symbols ^ text) & counted) == 0;
+  const bool fits = position + start.size <= length;
+  return (found & fits & (start.size != 0)) ? contract(start.size, start.sign) : kKeep;
+}
+
+// What each symbol above 127 becomes: a special sign is replaced, an umlaut letter
+// written as its pair, any other left as it is.
+constexpr std::array<Edit, 256> kSignAndPairEdits = [] {
+  std::array<Edit, 256> edits{};
+  for (int byte = 128; byte < 256; ++byte) {
+    const char line[2] = {static_cast<char>(byte), '\0'};
+    const char image = kSpecialSigns[line[0]];
+    edits[static_cast<std::size_t>(byte)] =
+        image != line[0] ? contract(1, image) : umlaut_edit(line, 1, 0);
+  }
+  return edits;
+}();
+
+// The starts of the group of row `row` of the contractions of `language` among sixteen
+// symbols, one compare for each of its letters.
+template <Language language, std::size_t row>
+unsigned starts_of_group(const char* at) {
+  static constexpr std::string_view kGroup = contractions_of(language)[row].group;
+  return [&]<std::size_t... letter>(std::index_sequence<letter...>) {
+    return (0xFFFFu & ... & equal(load(at + letter), every_byte(kGroup[letter])));
+  }
+  (std::make_index_sequence<kGroup.size()>{});
+}
+
+template <Language language>
+struct StartsOfAnyGroup {
+  static constexpr Reach kReach{0, 2};
+  // The groups stand far apart in prose: the runs between them are copied 64 symbols
+  // at once, so that most need no loop.
+  static constexpr std::size_t kRunCopiedAtOnce = 64;
+  static constexpr auto kRows = contractions_of(language);
+  static_assert([] {
+    for (const Contraction& row : kRows) {
+      if (row.group.size() - 1 > kReach.ahead) return false;
+    }
+    return true;
+  }());
+  static unsigned marks(const char* at) {
+    return [&]<std::size_t... row>(std::index_sequence<row...>) {
+      return (0u | ... | starts_of_group<language, row>(at));
+    }
+    (std::make_index_sequence<kRows.size()>{});
+  }
+};
+
+template <Language language>
+std::size_t normalise_and_contract(char* working, std::size_t length) {
+  // The symbols past the terminator are any the passes left there, lowered or not.
+  for (std::size_t at = 0; at < length; at += 16)
+    store(working + at, with_bit_in_range(load(working + at), 'A', 'Z', kLowerCaseBit));
+  length = rebuild_by_symbol<kSignAndPairEdits, AboveAscii>(working, length);
+  return rebuild<group_contraction<language>, StartsOfAnyGroup<language>>(working, length);
+}
+
+}  // namespace
+
+std::size_t normalise_and_contract(char* working, std::size_t length, Language language) {
+  if (language == Language::kEnglish)
+    return normalise_and_contract<Language::kEnglish>(working, length);
+  return normalise_and_contract<Language::kGerman>(working, length);
+}
+
+#if SCRIBORA_AVX2_BUILD
+template std::size_t with_avx2<normalise_and_contract>(char*, std::size_t, Language);
+#endif
+
+}  // namespace scribora::engine

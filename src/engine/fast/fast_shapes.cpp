@@ -1,0 +1,267 @@
+// The fused steps of the consonant and mark shapes, the umlaut markers and the vowel
+// shapes.
+#include <array>
+#include <cstddef>
+#include <iterator>
+
+#include "engine/fast/avx2_build.h"
+#include "engine/fast/fast_steps.h"
+#include "engine/fast/positions.h"
+#include "engine/language.h"
+#include "engine/rules/carrier_rules.h"
+#include "engine/rules/consonant_rules.h"
+#include "engine/rules/shapes.h"
+#include "engine/rules/vowel_rules.h"
+#include "engine/text/symbols.h"
+
+namespace scribora::engine {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The g, the sch sign and the two marks shaped in one scan. Each pass writes only its
+// own symbol and reads one neighbour: the g and the sch sign the one after, which the
+// scan has not yet shaped, the marks the one before, which it has. Each reads there
+// what its pass reads (checked below). The visit has no branch: which symbol it is,
+// which neighbour it reads and whether a form applies come from tables, and the store
+// is made whether or not the symbol changes.
+
+// The symbols shaped in this scan, and how, in the order of their passes.
+constexpr const auto& kShapedSymbols = kConsonantShapes;
+
+// A symbol's pass reads its neighbour as the scan finds it: a neighbour after it is
+// not yet shaped, where its pass sees it shaped if that neighbour's pass runs first; a
+// neighbour before it is shaped, where its pass sees it as it was if that neighbour's
+// pass runs later. Either way each form the neighbour may take calls for the same
+// form as the neighbour itself. No form is itself a shaped symbol, so no symbol is
+// shaped twice.
+static_assert([] {
+  const std::size_t count = std::size(kShapedSymbols);
+  for (std::size_t reader = 0; reader < count; ++reader) {
+    const ConsonantShape& shape = kShapedSymbols[reader];
+    for (std::size_t neighbour = 0; neighbour < count; ++neighbour) {
+      const bool by_next_symbol = shape.chosen_by == ChosenBy::kNextSymbol;
+      const bool seen_otherwise = by_next_symbol ? neighbour < reader : neighbour > reader;
+      const char symbol = kShapedSymbols[neighbour].symbol;
+      const FormTable& neighbour_forms = *kShapedSymbols[neighbour].forms;
+      for (int byte = 0; byte < 256; ++byte) {
+        const char form = neighbour_forms[static_cast<char>(byte)];
+        if (form == kNone) continue;
+        for (const ConsonantShape& shaped : kShapedSymbols) {
+          if (form == shaped.symbol) return false;
+        }
+        if (seen_otherwise && (*shape.forms)[form] != (*shape.forms)[symbol]) return false;
+      }
+    }
+  }
+  return true;
+}());
+
+// The place of each shaped symbol in `kShapedSymbols`, and `kUnshaped` for every other
+// symbol, which is visited only where every position is a candidate.
+constexpr std::size_t kUnshaped = std::size(kShapedSymbols);
+constexpr std::array<unsigned char, 256> kShapedIndex = [] {
+  std::array<unsigned char, 256> index{};
+  index.fill(kUnshaped);
+  for (std::size_t i = 0; i < kUnshaped; ++i)
+    index[static_cast<unsigned char>(kShapedSymbols[i].symbol)] = static_cast<unsigned char>(i);
+  return index;
+}();
+
+// Where each symbol finds the neighbour that chooses its form, from its place: one
+// on, one before, or, for a symbol that is not shaped, at its own place.
+constexpr std::array<std::ptrdiff_t, kUnshaped + 1> kNeighbourOffset = [] {
+  std::array<std::ptrdiff_t, kUnshaped + 1> offsets{};
+  for (std::size_t i = 0; i < kUnshaped; ++i)
+    offsets[i] = kShapedSymbols[i].chosen_by == ChosenBy::kNextSymbol ? 1 : -1;
+  offsets[kUnshaped] = 0;
+  return offsets;
+}();
+
+// What each symbol becomes, by its place and its neighbour: its form, or itself where
+// no form applies. A symbol that is not shaped is its own neighbour and stays.
+constexpr auto kShapedForms = [] {
+  std::array<std::array<char, 256>, kUnshaped + 1> forms{};
+  for (std::size_t i = 0; i < kUnshaped; ++i) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char form = (*kShapedSymbols[i].forms)[static_cast<char>(byte)];
+      forms[i][byte] = form != kNone ? form : kShapedSymbols[i].symbol;
+    }
+  }
+  for (int byte = 0; byte < 256; ++byte)
+    forms[kUnshaped][byte] = static_cast<char>(byte);
+  return forms;
+}();
+
+// The symbols that `field` holds in each of `rows`, in their order, as the members of a
+// set of candidates.
+template <const auto& rows, auto field>
+constexpr auto kColumn = [] {
+  std::array<char, std::size(rows)> column{};
+  for (std::size_t i = 0; i < column.size(); ++i)
+    column[i] = rows[i].*field;
+  return column;
+}();
+
+constexpr auto kShaped = kColumn<kConsonantShapes, &ConsonantShape::symbol>;
+
+struct ShapedBeforeMarks {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) {
+    static constexpr SymbolSet kShapedSet{{kShaped.data(), kShaped.size()}};
+    return members_of<kShapedSet>(load(at));
+  }
+};
+
+}  // namespace
+
+std::size_t shape_consonants_and_marks(char* working, std::size_t length, Language) {
+  for_each_candidate<ShapedBeforeMarks::kReach>(
+      working, length, ShapedBeforeMarks::marks, [&](std::size_t position) {
+        const std::size_t shaped = kShapedIndex[static_cast<unsigned char>(working[position])];
+        const char neighbour =
+            working[static_cast<std::ptrdiff_t>(position) + kNeighbourOffset[shaped]];
+        working[position] = kShapedForms[shaped][static_cast<unsigned char>(neighbour)];
+      });
+  return length;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The umlaut markers with the second symbol of a pair that calls for the alternative
+// umlaut two places on: where every letter is an umlaut, nearly every other symbol is a
+// marker, and most of them need no visit.
+
+constexpr auto kUmlautPairSeconds =
+    kColumn<kAlternativeUmlautPairs, &AlternativeUmlautPair::second>;
+
+struct UmlautMarkersBeforeAPair {
+  static constexpr Reach kReach{0, 2};
+  static unsigned marks(const char* at) {
+    static constexpr SymbolSet kSeconds{{kUmlautPairSeconds.data(), kUmlautPairSeconds.size()}};
+    return equal(load(at), every_byte(kUmlautMarker)) & members_of<kSeconds>(load(at + 2));
+  }
+};
+
+}  // namespace
+
+std::size_t shape_umlaut_markers(char* working, std::size_t length, Language) {
+  for_each_candidate<UmlautMarkersBeforeAPair::kReach>(
+      working, length, UmlautMarkersBeforeAPair::marks, [&](std::size_t position) {
+        if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
+      });
+  return length;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The five vowel shapes in one scan: the shape of every vowel depends only on what
+// stood before it when the first vowel pass began (engine/rules/vowel_rules.h).
+
+// The place of each plain vowel in `kVowelRules`.
+constexpr std::array<unsigned char, 256> kVowelIndex = [] {
+  std::array<unsigned char, 256> index{};
+  for (std::size_t i = 0; i < std::size(kVowelRules); ++i)
+    index[static_cast<unsigned char>(kVowelRules[i].vowel)] = static_cast<unsigned char>(i);
+  return index;
+}();
+
+// The index into the tables below of `symbol` with `neighbour` before it.
+constexpr std::size_t pair_index(char neighbour, char symbol) {
+  return std::size_t{static_cast<unsigned char>(symbol)} << 8 |
+         static_cast<unsigned char>(neighbour);
+}
+
+// What each vowel becomes, in one lookup, by the symbol before it or, past a mark, by
+// the consonant before the mark: its shape or itself. `kNone` where the neighbour does
+// not decide: after 'l' for the a and e, whose rules look further back, and for every
+// other symbol, which only the build in which every position is a candidate visits.
+struct ShapesByNeighbour {
+  std::array<char, 256 * 256> by_symbol_before;
+  std::array<char, 256 * 256> by_consonant_before_mark;
+};
+
+constexpr auto kShapes = [] {
+  ShapesByNeighbour shapes{};
+  for (const VowelRules& rules : kVowelRules) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const char neighbour = static_cast<char>(byte);
+      const std::size_t pair = pair_index(neighbour, rules.vowel);
+      const char plain = rules.by_symbol_before[neighbour];
+      const char past_mark = rules.by_consonant_before_mark[neighbour];
+      shapes.by_symbol_before[pair] = plain != kNone ? plain : rules.vowel;
+      shapes.by_consonant_before_mark[pair] = past_mark != kNone ? past_mark : rules.vowel;
+    }
+    if (rules.after_l != kNone) shapes.by_symbol_before[pair_index('l', rules.vowel)] = kNone;
+  }
+  return shapes;
+}();
+
+// What the rules make of the symbol at `position`: a vowel's shape, or any other symbol.
+// Kept out of line, so that the visits that need no rules keep their registers.
+[[gnu::noinline]] char shaped_by_its_rules(const char* working, std::size_t position) {
+  const char symbol = working[position];
+  if (!kVowels.contains(symbol)) return symbol;
+  return shaped_vowel(working, position,
+                      kVowelRules[kVowelIndex[static_cast<unsigned char>(symbol)]]);
+}
+
+// A mark before a vowel is never 'l', so the shape past a mark is never the l-rules'.
+static_assert(!kMarks.contains('l'));
+
+// The symbols before a vowel that the candidates leave out, since no vowel changes
+// after them: the carriers, which stand before every vowel that begins a word or
+// follows a vowel, and 'r', the letter most often before a vowel in German prose that
+// shapes none.
+constexpr char kBeforeNoShape[] = {kInitialCarrier, kInnerCarrier, 'r'};
+static_assert(
+    [] {
+      for (char before : kBeforeNoShape) {
+        for (const VowelRules& rules : kVowelRules) {
+          if (rules.by_symbol_before[before] != kNone || kMarks.contains(before) || before == 'l')
+            return false;
+        }
+      }
+      return true;
+    }(),
+    "no vowel changes after a symbol the candidates leave out");
+
+struct VowelsThatMayChange {
+  static constexpr Reach kReach{1, 0};
+  static unsigned marks(const char* at) {
+    static constexpr SymbolSet kLeftOut{{kBeforeNoShape, std::size(kBeforeNoShape)}};
+    return members_of<kVowels>(load(at)) & ~members_of<kLeftOut>(load(at - 1));
+  }
+};
+
+// Of the vowels only the a and e after 'l' are left to their rules.
+
+}  // namespace
+
+std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
+  for_each_candidate<VowelsThatMayChange::kReach>(
+      working, length, VowelsThatMayChange::marks, [&](std::size_t position) {
+        const char symbol = working[position];
+        const char before = symbol_before(working, position, 1);
+        const char plain = kShapes.by_symbol_before[pair_index(before, symbol)];
+        const char past_mark =
+            kShapes
+                .by_consonant_before_mark[pair_index(symbol_before(working, position, 2), symbol)];
+        // All ones after a mark, else zero: the shape is chosen without a branch, since
+        // the marks before vowels are too many and too scattered to be foreseen.
+        const auto after_mark = static_cast<char>(-static_cast<int>(kMarks.contains(before)));
+        auto shape = static_cast<char>((past_mark & after_mark) | (plain & ~after_mark));
+        if (shape == kNone) shape = shaped_by_its_rules(working, position);
+        working[position] = shape;
+      });
+  return length;
+}
+
+#if SCRIBORA_AVX2_BUILD
+template std::size_t with_avx2<shape_consonants_and_marks>(char*, std::size_t, Language);
+template std::size_t with_avx2<shape_umlaut_markers>(char*, std::size_t, Language);
+template std::size_t with_avx2<shape_all_vowels>(char*, std::size_t, Language);
+#endif
+
+}  // namespace scribora::engine
