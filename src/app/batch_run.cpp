@@ -10,6 +10,7 @@
 
 #include "app/console.h"
 #include "app/files.h"
+#include "app/quoting.h"
 #include "app/text_input.h"
 #include "app/transcription.h"
 
@@ -43,8 +44,15 @@ std::string format(const char* pattern, Values... values) {
 // How a file is named in the two success lines: with its encoding unless it is the
 // Windows-1252 the program has always read.
 std::string named(const char* file, Encoding encoding) {
-  if (encoding == Encoding::kWindows1252) return file;
-  return format("%s (%s)", file, encoding_name(encoding));
+  if (encoding == Encoding::kWindows1252) return quoted_name(file);
+  return format("%s (%s)", quoted_name(file).c_str(), encoding_name(encoding));
+}
+
+// A name in the messages that put it in double quotes: so when it is plain, else in the
+// shell's quotes alone.
+std::string in_quotes(const char* file) {
+  const std::string shown = quoted_name(file);
+  return shown == file ? "\"" + shown + "\"" : shown;
 }
 
 // Shows a limit stop: the warning, the pause, a cleared console that no longer
@@ -210,7 +218,7 @@ class Reading {
 };
 
 int fail(std::FILE* console, const std::string& message) {
-  std::fputs(message.c_str(), console);
+  console::write_text(console, message);
   console::pause(console);
   return kFailure;
 }
@@ -229,30 +237,33 @@ int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings
     if (!input_file.open(files.input)) {
       return fail(console,
                   format("Could not open/find %s. Please name your inputfile \"input.txt\".\n\n",
-                         files.input));
+                         quoted_name(files.input).c_str()));
     }
     TextInput input(input_file, settings.encoding);
     // A read error must not pass for the end of the file: the text would be cut short.
-    if (!input.start()) return fail(console, format("Could not read \"%s\"\n\n", files.input));
+    if (!input.start())
+      return fail(console, format("Could not read %s\n\n", in_quotes(files.input).c_str()));
     encoding = input.encoding();
     if (output_file.open(files.output)) {
       output.emplace(output_file, encoding, input.has_byte_order_mark());
     }
     if (!reading.read(input, output ? &*output : nullptr)) {
       output_file.abandon();
-      return fail(console, format("Could not read \"%s\"\n\n", files.input));
+      return fail(console, format("Could not read %s\n\n", in_quotes(files.input).c_str()));
     }
   }
-  std::fprintf(console, "Translating %d character(s) from %s was successful.\n",
-               reading.input_characters(), named(files.input, encoding).c_str());
+  console::write_text(console,
+                      format("Translating %d character(s) from %s was successful.\n",
+                             reading.input_characters(), named(files.input, encoding).c_str()));
 
   // The end is written even with no line at all, so that an empty text still gets its
   // byte order mark.
   if (!reading.written() || !output->write(SymbolText{}) || !output_file.commit()) {
-    return fail(console, format("Could not write \"%s\"\n\n", files.output));
+    return fail(console, format("Could not write %s\n\n", in_quotes(files.output).c_str()));
   }
-  std::fprintf(console, "Writing %d character(s) to %s was successful.\n\n",
-               reading.output_length(), named(files.output, encoding).c_str());
+  console::write_text(
+      console, format("Writing %d character(s) to %s was successful.\n\n", reading.output_length(),
+                      named(files.output, encoding).c_str()));
 
   const std::int64_t end_reading =
       reading.limit_stop() ? reading.end_reading() : console::milliseconds();
@@ -279,7 +290,8 @@ int run_batch(const BatchFiles& files, std::FILE* console, const Settings& setti
     return transcribe_files(files, console, settings, start_reading);
   } catch (const std::bad_alloc&) {
     // output.txt is as it was: the temporary file is dropped with the output of the run.
-    return fail(console, format("Not enough memory to translate \"%s\"\n\n", files.input));
+    return fail(console,
+                format("Not enough memory to translate %s\n\n", in_quotes(files.input).c_str()));
   }
 }
 

@@ -10,8 +10,8 @@ namespace scribora {
 
 struct CommandLine {
   enum class Action {
-    kConsoleRun,  // no operands: input.txt to output.txt, reported on the console
-    kFilter,      // INPUT to OUTPUT, standard output without OUTPUT
+    kConsoleRun,  // no operand: input.txt to output.txt, reported on the console
+    kFilter,      // FILE to standard output, or to the file of -o
     kHelp,
     kVersion,
     kUsageError,
@@ -19,7 +19,9 @@ struct CommandLine {
   Action action = Action::kConsoleRun;
   Settings settings;
   const char* input = nullptr;
+  // The file of -o, or "-" for standard output.
   const char* output = "-";
+  bool output_named = false;
   // What was wrong, for kUsageError.
   std::string error;
 };

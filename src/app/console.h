@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace scribora::console {
 
@@ -26,6 +28,20 @@ void pause(std::FILE* out);
 
 // A reading of a monotonic clock in milliseconds.
 std::int64_t milliseconds();
+
+// The arguments of the program in UTF-8, the program's name first. On Windows they
+// are read as the system holds them, in UTF-16, so that every file name reaches the
+// program whole; elsewhere they are `argv` as it is.
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Writes `text`, in UTF-8, to `stream`: on a Windows console as its characters, so
+// that a name beyond the console's code page is shown whole; elsewhere as its bytes.
+void write_text(std::FILE* stream, const std::string& text);
+
+// True when standard output is a console window that no other process shares: the
+// window Windows opened for this program alone, as when a file is dropped on it.
+// Always false on other systems.
+bool has_console_of_its_own();
 
 }  // namespace scribora::console
 

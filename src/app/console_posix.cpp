@@ -172,4 +172,16 @@ void pause(std::FILE* out) {
   std::fflush(out);
 }
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void write_text(std::FILE* stream, const std::string& text) {
+  std::fputs(text.c_str(), stream);
+}
+
+bool has_console_of_its_own() {
+  return false;
+}
+
 }  // namespace scribora::console

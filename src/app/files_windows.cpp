@@ -37,14 +37,22 @@ long long as_number(HANDLE handle) {
 }
 
 // The system's message for the last failure without the line end it comes with, in
-// the ANSI code page like the C library's messages.
+// UTF-8 like the file names the messages put beside it.
 std::string system_error() {
   const DWORD code = GetLastError();
-  char* message = nullptr;
-  const DWORD length = FormatMessageA(
+  wchar_t* message = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&message), 0, nullptr);
-  std::string text = length > 0 ? std::string(message, length) : "Error " + std::to_string(code);
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+  std::string text;
+  if (length > 0) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(length), nullptr, 0,
+                                         nullptr, nullptr);
+    text.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, message, static_cast<int>(length), text.data(), size, nullptr,
+                        nullptr);
+  }
+  if (text.empty()) text = "Error " + std::to_string(code);
   LocalFree(message);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();

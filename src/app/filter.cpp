@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "app/console.h"
 #include "app/files.h"
+#include "app/quoting.h"
 #include "app/text_input.h"
 #include "app/transcription.h"
 #include "app/transcription_pool.h"
@@ -20,8 +23,8 @@ bool is_standard_stream(const char* name) {
   return std::strcmp(name, "-") == 0;
 }
 
-int report(const char* name, const std::string& reason) {
-  std::fprintf(stderr, "scribora: %s: %s\n", name, reason.c_str());
+int report(const std::string& name, const std::string& reason) {
+  console::write_text(stderr, "scribora: " + name + ": " + reason + "\n");
   return kFailure;
 }
 
@@ -76,34 +79,39 @@ bool transcribe_on_threads(TextInput& input, TextOutput& output, LineBatch& batc
 }
 
 int transcribe(const char* input_name, const char* output_name, const Settings& settings) {
-  const char* const input_shown = is_standard_stream(input_name) ? "standard input" : input_name;
-  const char* const output_shown =
-      is_standard_stream(output_name) ? "standard output" : output_name;
+  const std::string input_shown =
+      is_standard_stream(input_name) ? "standard input" : quoted_name(input_name);
+  const std::string output_shown =
+      is_standard_stream(output_name) ? "standard output" : quoted_name(output_name);
 
-  files::InputFile input_file;
-  if (is_standard_stream(input_name)) {
-    input_file.use_standard_input();
-  } else if (!input_file.open(input_name)) {
-    return report(input_shown, input_file.error());
-  }
   files::OutputFile output_file;
-  if (is_standard_stream(output_name)) {
-    output_file.use_standard_output();
-  } else if (!output_file.open(output_name)) {
-    return report(output_shown, output_file.error());
-  }
-
-  TextInput input(input_file, settings.encoding);
-  if (!input.start()) return report(input_shown, input_file.error());
-  TextOutput output(output_file, input.encoding(), input.has_byte_order_mark());
+  std::optional<TextOutput> output;
   LineBatch batch(settings.language);
-  const bool written = settings.jobs > 1 ? transcribe_on_threads(input, output, batch, settings)
-                                         : transcribe_here(input, output, batch);
-  if (!written) return report(output_shown, output_file.error());
-  if (input.failed()) return report(input_shown, input_file.error());
-  // The end is written even with no line at all, so that an empty text still gets its
-  // byte order mark.
-  if (!output.write(batch.transcribe()) || !output_file.commit()) {
+  {
+    files::InputFile input_file;
+    if (is_standard_stream(input_name)) {
+      input_file.use_standard_input();
+    } else if (!input_file.open(input_name)) {
+      return report(input_shown, input_file.error());
+    }
+    if (is_standard_stream(output_name)) {
+      output_file.use_standard_output();
+    } else if (!output_file.open(output_name)) {
+      return report(output_shown, output_file.error());
+    }
+
+    TextInput input(input_file, settings.encoding);
+    if (!input.start()) return report(input_shown, input_file.error());
+    output.emplace(output_file, input.encoding(), input.has_byte_order_mark());
+    const bool written = settings.jobs > 1 ? transcribe_on_threads(input, *output, batch, settings)
+                                           : transcribe_here(input, *output, batch);
+    if (!written) return report(output_shown, output_file.error());
+    if (input.failed()) return report(input_shown, input_file.error());
+  }
+  // The input is closed by now: the output may replace it, and Windows replaces no file
+  // that is open. The end is written even with no line at all, so that an empty text
+  // still gets its byte order mark.
+  if (!output->write(batch.transcribe()) || !output_file.commit()) {
     return report(output_shown, output_file.error());
   }
   return kSuccess;

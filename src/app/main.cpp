@@ -1,12 +1,15 @@
 // SCRIBORA: transcribes German text into the glyph codes of the script font. Without
-// operands it reads "input.txt" and writes "output.txt", reporting on the console;
-// with operands it is a filter.
+// an operand it reads "input.txt" and writes "output.txt", reporting on the console;
+// with one it is a filter.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
 #include "app/console.h"
+#include "app/dropped_file.h"
 #include "app/files.h"
 #include "app/filter.h"
 #include "app/settings.h"
@@ -42,19 +45,31 @@ int main(int argc, char** argv) {
   scribora::Settings defaults;
   defaults.language = kProgramLanguage;
   defaults.jobs = scribora::default_jobs();
-  const CommandLine command = scribora::parse_command_line(argc, argv, defaults);
+  std::vector<std::string> arguments = scribora::console::arguments(argc, argv);
+  std::vector<char*> argument_pointers;
+  for (std::string& argument : arguments)
+    argument_pointers.push_back(argument.data());
+  argument_pointers.push_back(nullptr);
+  const CommandLine command = scribora::parse_command_line(static_cast<int>(arguments.size()),
+                                                           argument_pointers.data(), defaults);
   switch (command.action) {
     case CommandLine::Action::kConsoleRun:
       scribora::console::outlive_the_console();
       return scribora::run_batch(scribora::kBatchFiles, stdout, command.settings);
     case CommandLine::Action::kFilter:
+      if (scribora::is_dropped_file(std::strcmp(command.input, "-") != 0, command.output_named,
+                                    scribora::console::has_console_of_its_own())) {
+        const std::string output = scribora::output_beside(command.input);
+        return scribora::run_batch({command.input, output.c_str()}, stdout, command.settings);
+      }
       return scribora::run_filter(command.input, command.output, command.settings);
     case CommandLine::Action::kHelp:
       return print(scribora::usage(kProgramLanguage));
     case CommandLine::Action::kVersion:
       return print(scribora::version());
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "scribora: %s\nTry 'scribora --help'.\n", command.error.c_str());
+      scribora::console::write_text(
+          stderr, "scribora: " + command.error + "\nTry 'scribora --help' for more information.\n");
       return kUsageStatus;
   }
   return kUsageStatus;

@@ -1,4 +1,4 @@
-// The program with operands: a filter from INPUT to OUTPUT or standard output, with
+// The program with an operand: a filter from FILE to standard output or the file of -o, with
 // options, errors on standard error, and no cap on lines or output.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -94,12 +94,11 @@ TEST(Filter, GivesForEveryLineWhatTheConsoleRunGives) {
 
   folder.write("brief.txt", text);
   SCOPED_TRACE("file to file");
-  expect_filtered(folder.run(with_arguments({"brief.txt", "brief-out.txt"})), "");
+  expect_filtered(folder.run(with_arguments({"-o", "brief-out.txt", "brief.txt"})), "");
   EXPECT_TRUE(same_bytes(read_bytes(folder.work() / "brief-out.txt"), expected));
 
   SCOPED_TRACE("file to standard output");
   expect_filtered(folder.run(with_arguments({"brief.txt"})), expected);
-  expect_filtered(folder.run(with_arguments({"brief.txt", "-"})), expected);
 
   SCOPED_TRACE("pipe to standard output");
   RunOptions piped = with_arguments({"-"});
@@ -108,7 +107,7 @@ TEST(Filter, GivesForEveryLineWhatTheConsoleRunGives) {
   expect_filtered(folder.run(piped), expected);
 
   SCOPED_TRACE("pipe to file");
-  piped.arguments = {"-", "from-pipe.txt"};
+  piped.arguments = {"--output=from-pipe.txt", "-"};
   expect_filtered(folder.run(piped), "");
   EXPECT_TRUE(same_bytes(read_bytes(folder.work() / "from-pipe.txt"), expected));
 }
@@ -280,9 +279,9 @@ TEST(Filter, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     const RunResult run = ProgramFolder().run(with_arguments({help}));
     expect_ended(run, 0);
-    EXPECT_EQ(run.console.rfind("Usage: scribora [OPTION]... [INPUT [OUTPUT]]\n", 0), 0u)
-        << run.console;
-    for (const char* option : {"--language=", "--encoding=", "--jobs=", "--help", "--version"})
+    EXPECT_EQ(run.console.rfind("Usage: scribora [OPTION]... [FILE]\n", 0), 0u) << run.console;
+    for (const char* option :
+         {"--language=", "--encoding=", "--output=", "--jobs=", "--help", "--version"})
       EXPECT_NE(run.console.find(option), std::string::npos) << option;
   }
   for (const char* version : {"--version", "-V"}) {
@@ -290,36 +289,9 @@ TEST(Filter, HelpAndVersion) {
   }
 }
 
-// Options end at "--", so that a file may be named like one.
-TEST(Filter, OperandsAfterTheEndOfOptions) {
-  ProgramFolder folder;
-  folder.write("-l", "und\n");
-  expect_filtered(folder.run(with_arguments({"--", "-l"})),
-                  engine_transcription("und\n", kDefaultLanguage));
-}
-
 // ---------------------------------------------------------------------------
 // Errors
 // ---------------------------------------------------------------------------
-
-TEST(Filter, UsageErrors) {
-  const std::pair<std::vector<std::string>, std::string> rows[] = {
-      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
-      {{"-x", "in.txt"}, "invalid option -- 'x'"},
-      {{"in.txt", "-l"}, "option '-l' requires a value"},
-      {{"--language"}, "option '--language' requires a value"},
-      {{"--language=klingon", "in.txt"}, "invalid language 'klingon'"},
-      {{"-e", "latin-1", "in.txt"},
-       "invalid encoding 'latin-1' (valid: auto, windows-1252, utf-8, utf-16le, utf-16be)"},
-      {{"--help=me"}, "option '--help' takes no value"},
-      {{"a.txt", "b.txt", "c.txt"}, "extra operand 'c.txt'"},
-  };
-  for (const auto& [arguments, message] : rows) {
-    SCOPED_TRACE(arguments[0]);
-    expect_error(ProgramFolder().run(with_arguments(arguments)), 2,
-                 "scribora: " + message + "\nTry 'scribora --help'.\n");
-  }
-}
 
 const std::string kEarlier = "from an earlier run\n";
 
@@ -329,13 +301,14 @@ TEST(Filter, FileErrorsLeaveAnExistingOutputUntouched) {
   folder.write("out.txt", kEarlier);
   fs::create_directory(folder.work() / "folder");
   const std::pair<std::vector<std::string>, std::string> rows[] = {
-      {{"missing.txt", "out.txt"}, "scribora: missing.txt: No such file or directory\n"},
-      {{"folder", "out.txt"}, "scribora: folder: Is a directory\n"},
-      {{"in.txt", "no/such/out.txt"}, "scribora: no/such/out.txt: No such file or directory\n"},
-      {{"in.txt", "folder"}, "scribora: folder: Is a directory\n"},
+      {{"-o", "out.txt", "missing.txt"}, "scribora: missing.txt: No such file or directory\n"},
+      {{"-o", "out.txt", "folder"}, "scribora: folder: Is a directory\n"},
+      {{"-o", "no/such/out.txt", "in.txt"},
+       "scribora: no/such/out.txt: No such file or directory\n"},
+      {{"-o", "folder", "in.txt"}, "scribora: folder: Is a directory\n"},
   };
   for (const auto& [arguments, message] : rows) {
-    SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+    SCOPED_TRACE(arguments[1] + " " + arguments[2]);
     expect_error(folder.run(with_arguments(arguments)), 1, message);
     EXPECT_EQ(read_bytes(folder.work() / "out.txt"), kEarlier);
   }

@@ -97,7 +97,7 @@ TEST(Jobs, EveryCountOfThreadsGivesWhatOneGives) {
       EXPECT_TRUE(same_bytes(many.console, one.console));
     }
     SCOPED_TRACE("from a pipe into a file");
-    RunOptions piped = with_arguments({"-j4", "-", "out.txt"});
+    RunOptions piped = with_arguments({"-j4", "-o", "out.txt", "-"});
     piped.input = Input::kPipe;
     piped.piped_input = input.text;
     expect_ended(folder.run(piped), 0);
@@ -133,7 +133,8 @@ TEST(Jobs, OptionValues) {
       {{"--jobs=", "in.txt"}, "invalid number of jobs ''"},
       {{"--jobs=65", "in.txt"}, "invalid number of jobs '65'"},
       {{"--jobs=99999999999999999999", "in.txt"}, "invalid number of jobs '99999999999999999999'"},
-      {{"in.txt", "-j"}, "option '-j' requires a value"},
+      {{"in.txt", "-j"}, "option requires an argument -- 'j'"},
+      {{"in.txt", "--jobs"}, "option '--jobs' requires an argument"},
   };
   for (const auto& [arguments, message] : refused) {
     SCOPED_TRACE(arguments[0]);
@@ -141,7 +142,7 @@ TEST(Jobs, OptionValues) {
     EXPECT_FALSE(run.hung);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_TRUE(same_bytes(run.errors, "scribora: " + message + "\nTry 'scribora --help'.\n"));
+    EXPECT_TRUE(same_bytes(run.errors, "scribora: " + message + "\nTry 'scribora --help' for more information.\n"));
     EXPECT_TRUE(same_bytes(run.console, ""));
   }
 }
