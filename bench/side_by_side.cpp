@@ -1,8 +1,9 @@
 // Times whole programs side by side: each command runs in turn, round after round,
 // in the same folder, with standard input from /dev/null and standard output into a
 // file of its own there, each after the folder's file system was synced, and the
-// median wall time of each is reported with its ratio to the first command's, and
-// the most memory it held in any round (its peak resident set).
+// median wall time of each is reported with its ratio to the first command's, the
+// median of the processor time it took (all its threads, in the program and in the
+// system), and the most memory it held in any round (its peak resident set).
 //
 //   scribora_side_by_side ROUNDS FOLDER -- PROGRAM ARGS... -- PROGRAM ARGS... [-- ...]
 #include <fcntl.h>
@@ -22,6 +23,7 @@ namespace {
 struct Command {
   std::vector<char*> arguments;
   std::vector<double> seconds;
+  std::vector<double> processor_seconds;
   long peak_kilobytes = 0;
 };
 
@@ -56,6 +58,10 @@ bool run_once(Command& command, const std::string& folder, std::size_t index) {
   if (wait4(child, &status, 0, &usage) != child) return false;
   command.seconds.push_back(now() - start);
   command.peak_kilobytes = std::max(command.peak_kilobytes, usage.ru_maxrss);
+  const auto in_seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+  };
+  command.processor_seconds.push_back(in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -100,7 +106,8 @@ int main(int argc, char** argv) {
     }
   }
   const double reference = median(commands.front().seconds);
-  std::printf("%10s %8s %10s  %s\n", "ms", "ratio", "peak KB", "command (median of the rounds)");
+  std::printf("%10s %8s %10s %10s  %s\n", "ms", "ratio", "cpu ms", "peak KB",
+              "command (medians of the rounds)");
   for (const Command& command : commands) {
     // The program's folder is left out: the name and the arguments tell the commands apart.
     std::string line = std::string(command.arguments[0])
@@ -110,8 +117,8 @@ int main(int argc, char** argv) {
       line += *argument;
     }
     const double seconds = median(command.seconds);
-    std::printf("%10.3f %8.2f %10ld  %s\n", seconds * 1e3, seconds / reference,
-                command.peak_kilobytes, line.c_str());
+    std::printf("%10.3f %8.2f %10.3f %10ld  %s\n", seconds * 1e3, seconds / reference,
+                median(command.processor_seconds) * 1e3, command.peak_kilobytes, line.c_str());
   }
   return 0;
 }
