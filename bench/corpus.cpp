@@ -329,6 +329,18 @@ const std::vector<WorstCase>& worst_cases() {
       {"bnbxn", repeated_line("bnbxn")},        // a chained repeat group for every five bytes
       {"lel", repeated_line("wlelale")},        // the l-rules of the a and e at every vowel
       {"random", random_symbol_line(20261218)},
+      // The costliest pattern of each cost that bench/worst-search found, by
+      // instructions, the costliest first.
+      {"vowel_sharp_s", repeated_line("i\xDF")},         // a repeat of the sharp s, carriers
+      {"vowel_sharp_s_vowel", repeated_line("o\xDFu")},  // an inner carrier before every o
+      {"sharp_s_mark", repeated_line("$\xDF\x37")},      // a repeat of the sharp s in every three
+      {"and_vowels", repeated_line("&uE")},  // two inner carriers, the alternative and-sign
+      {"and_signs", repeated_line("&")},     // a doubling mark at every other and-sign
+      {"g_vowel", repeated_line("gu")},      // a repeat of the g, a carrier, the alternative g
+      {"and_sharp_s_vowel", repeated_line("&\xDFo")},  // a vowel after the sharp s
+      {"mark_pair", repeated_line("9gg")},             // a repeat of the g after a digit
+      {"vowel_shape_code", repeated_line("I\xE0")},    // a vowel before a shape code
+      {"consonant_sharp_s", repeated_line("L\xDF")},   // chained repeats of the l and the sharp s
   };
   return cases;
 }

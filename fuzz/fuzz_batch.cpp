@@ -1,7 +1,8 @@
 // Runs the whole batch run on arbitrary input files: many lines, empty lines, lines
 // past the per-line limit, carriage returns and zero bytes, in Windows-1252, UTF-8 and
-// UTF-16. The first byte chooses the byte order mark the file starts with, if any, and
-// the language. The
+// UTF-16 with and without a byte order mark. The first byte chooses the byte order mark
+// the file starts with, if any, or that each byte is widened to a UTF-16 unit without
+// one, and the language. The
 // run must always end with exit status 0 and a written output file whose symbols keep
 // the growth bound and hold none of the bytes that never reach the output.
 #include <sys/stat.h>
@@ -52,10 +53,10 @@ std::string symbols_of(const std::string& bytes, scribora::DetectedEncoding dete
 }
 
 // What the run must write for `symbols`, made line by line without the batch run: each
-// line up to its line feed (a carriage return before it is part of the line end, a
-// zero byte ends the line early) goes through the engine on its own, and a line of
-// more than the per-line limit stops the reading. The inputs are too short to fill the
-// output text.
+// line up to its line feed (a carriage return before it is part of the line end, and
+// written back before it) goes through the engine on its own, and a line of more than
+// the per-line limit stops the reading. The inputs are too short to fill the output
+// text.
 std::string expected_transcription(const std::string& symbols, scribora::Language language) {
   std::string result;
   for (std::size_t from = 0; from < symbols.size();) {
@@ -63,18 +64,47 @@ std::string expected_transcription(const std::string& symbols, scribora::Languag
     end = end == std::string::npos ? symbols.size() : end + 1;
     std::string line = symbols.substr(from, end - from);
     from = end;
-    if (line.size() >= 2 && line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
-    line.resize(std::min(line.size(), line.find('\0')));
+    const bool crlf = line.size() >= 2 && line.ends_with("\r\n");
+    if (crlf) line.erase(line.size() - 2, 1);
     if (line.size() > scribora::kPerLineLimit) break;
-    result += scribora::checks::transcribe(
+    std::string transcribed = scribora::checks::transcribe(
         line,
         line.size() > 1 ? scribora::checks::Pipeline::kFull : scribora::checks::Pipeline::kShort,
         language);
+    if (crlf) transcribed.insert(transcribed.size() - 1, 1, '\r');
+    result += transcribed;
   }
   return result;
 }
 
-constexpr std::string_view kMarks[] = {"", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"};
+// How the file starts: no mark, a byte order mark, or each byte of the rest widened to
+// a UTF-16 unit, little- or big-endian, without a mark.
+enum class Start { kAsIs, kUtf8Mark, kUtf16LEMark, kUtf16BEMark, kWidenedLE, kWidenedBE };
+constexpr Start kStarts[] = {Start::kAsIs,        Start::kUtf8Mark,  Start::kUtf16LEMark,
+                             Start::kUtf16BEMark, Start::kWidenedLE, Start::kWidenedBE};
+
+std::string file_of(Start start, std::string_view rest) {
+  switch (start) {
+    case Start::kAsIs:
+      return std::string(rest);
+    case Start::kUtf8Mark:
+      return "\xEF\xBB\xBF" + std::string(rest);
+    case Start::kUtf16LEMark:
+      return "\xFF\xFE" + std::string(rest);
+    case Start::kUtf16BEMark:
+      return "\xFE\xFF" + std::string(rest);
+    case Start::kWidenedLE:
+    case Start::kWidenedBE: {
+      std::string widened;
+      for (const char byte : rest) {
+        widened += start == Start::kWidenedLE ? byte : '\0';
+        widened += start == Start::kWidenedLE ? '\0' : byte;
+      }
+      return widened;
+    }
+  }
+  return std::string(rest);
+}
 
 }  // namespace
 
@@ -100,11 +130,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  std::string text(kMarks[data[0] % std::size(kMarks)]);
+  const std::string text =
+      file_of(kStarts[data[0] % std::size(kStarts)],
+              std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   scribora::Settings settings;
-  settings.language = data[0] / std::size(kMarks) % 2 == 0 ? scribora::Language::kGerman
-                                                           : scribora::Language::kEnglish;
-  text.append(reinterpret_cast<const char*>(data + 1), size - 1);
+  settings.language = data[0] / std::size(kStarts) % 2 == 0 ? scribora::Language::kGerman
+                                                            : scribora::Language::kEnglish;
   std::FILE* input = std::fopen(input_name.c_str(), "wb");
   if (input == nullptr || std::fwrite(text.data(), 1, text.size(), input) != text.size() ||
       std::fclose(input) != 0) {
@@ -122,8 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string output{std::istreambuf_iterator<char>(stream),
                            std::istreambuf_iterator<char>()};
   // The output is written in the encoding the input was read in.
-  const scribora::DetectedEncoding detected =
-      scribora::detect_encoding(std::string_view(text).substr(0, scribora::kDetectionWindow));
+  const scribora::DetectedEncoding detected = scribora::detect_encoding(text);
   if (!std::string_view(output).starts_with(text.substr(0, detected.bom_length))) {
     fail("the output does not start with the byte order mark of the input");
   }

@@ -4,7 +4,8 @@
 // and with CR LF line ends the same with every line feed after a carriage return.
 //
 // The first byte of the input chooses the encoding, the second where the first block
-// ends; the rest is the text.
+// ends; the rest is the text. The text is also decided on: widened to UTF-16 units
+// without a byte order mark, a text without a zero byte must be found to be UTF-16.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +40,7 @@ std::string encode(Encoding encoding, const Decoded& decoded, bool crlf_line_end
   std::string bytes;
   std::size_t next_kept = 0;
   Encoder(encoding, crlf_line_ends).encode(decoded.symbols, decoded.kept, next_kept, bytes);
-  if (encoding != Encoding::kWindows1252 && next_kept != decoded.kept.size()) {
+  if (next_kept != decoded.kept.size()) {
     std::fprintf(stderr, "encoding check failed: %zu of %zu kept characters written\n", next_kept,
                  decoded.kept.size());
     std::abort();
@@ -78,5 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written_crlf = encode(encoding, decoded, true);
   check(decode(encoding, written_crlf, written_crlf.size()) == with_carriage_returns,
         "the text written with CR LF decodes to other symbols");
+
+  scribora::detect_encoding(text);
+  if (!text.empty() && text.find('\0') == std::string_view::npos) {
+    for (const bool big_endian : {false, true}) {
+      std::string widened;
+      for (const char byte : text) {
+        widened += big_endian ? '\0' : byte;
+        widened += big_endian ? byte : '\0';
+      }
+      const scribora::DetectedEncoding detected = scribora::detect_encoding(widened);
+      check(detected.bom_length == 0 &&
+                detected.encoding == (big_endian ? Encoding::kUtf16BE : Encoding::kUtf16LE),
+            "a text widened to UTF-16 units is not found to be UTF-16");
+    }
+  }
   return 0;
 }

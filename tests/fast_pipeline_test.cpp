@@ -187,6 +187,35 @@ TEST(FastPipeline, BlocksOfCarriersGiveWhatThePassesGive) {
   }
 }
 
+// The costliest repeating patterns that the search of the benchmarks found (each the
+// costliest of its cost), repeated to every length across the first blocks of 64
+// symbols and to the longest line, each with a line feed and without.
+TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
+  const char* const kPatterns[] = {"i\xDF", "o\xDFu", "$\xDF\x37", "&uE",   "&",
+                                   "gu",    "&\xDFo", "9gg",       "I\xE0", "L\xDF"};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const std::string pattern : kPatterns) {
+        std::vector<std::string> lines;
+        std::string line;
+        while (line.size() < 9999) {
+          line += pattern;
+          if (line.size() <= 200) lines.push_back(line);
+        }
+        line.resize(9999);
+        lines.push_back(line);
+        for (const std::string& repeated : lines) {
+          for (const std::string& input : {repeated, repeated + '\n'}) {
+            EXPECT_TRUE(same_bytes(input, run_fast_pipeline_amid(input, 'a', language, build),
+                                   stepwise(input, language)))
+                << language_name(language) << ", " << build_name(build);
+          }
+        }
+      }
+    }
+  }
+}
+
 // All the lines at once, with the room `translate_lines` asks for and no more.
 TEST(FastPipeline, TranslateLinesGivesWhatThePassesGiveLineByLine) {
   for (const Language language : kBothLanguages) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/line_ends.h"
+
 namespace scribora {
 namespace {
 
@@ -151,36 +153,6 @@ SymbolText TextInput::hand_out(std::size_t taken, std::size_t length) {
   return SymbolText{symbols, kept, crlf_line_ends_};
 }
 
-std::size_t TextInput::remove_carriage_returns(char* lines, std::size_t length) {
-  crlf_line_ends_.clear();
-  char* const end = lines + length;
-  char* carriage_return = static_cast<char*>(std::memchr(lines, '\r', length));
-  if (carriage_return == nullptr) return length;
-  // The symbols from `from` up to the next carriage return before a line feed move
-  // down to `to` in one copy; the line feeds before `counted` are `line_feeds`.
-  char* to = carriage_return;
-  const char* from = carriage_return;
-  const char* counted = lines;
-  std::size_t line_feeds = 0;
-  for (; carriage_return != nullptr;
-       carriage_return = static_cast<char*>(std::memchr(
-           carriage_return + 1, '\r', static_cast<std::size_t>(end - carriage_return - 1)))) {
-    if (carriage_return + 1 == end || carriage_return[1] != '\n') continue;
-    line_feeds += static_cast<std::size_t>(
-        std::count(counted, static_cast<const char*>(carriage_return), '\n'));
-    crlf_line_ends_.push_back(line_feeds);
-    ++line_feeds;
-    counted = carriage_return + 2;
-    const auto moved = static_cast<std::size_t>(carriage_return - from);
-    std::memmove(to, from, moved);
-    to += moved;
-    from = carriage_return + 1;
-  }
-  const auto moved = static_cast<std::size_t>(end - from);
-  std::memmove(to, from, moved);
-  return static_cast<std::size_t>(to + moved - lines);
-}
-
 std::optional<SymbolText> TextInput::next_line(std::size_t longest) {
   const std::size_t taken = whole_line_end(longest);
   if (taken == 0) return std::nullopt;
@@ -210,7 +182,8 @@ std::optional<SymbolText> TextInput::next_lines(std::size_t most, std::size_t lo
     }
     taken = last_line_feed + 1;
   }
-  return hand_out(taken, remove_carriage_returns(lines, taken));
+  crlf_line_ends_.clear();
+  return hand_out(taken, remove_carriage_returns(lines, taken, crlf_line_ends_));
 }
 
 }  // namespace scribora

@@ -61,9 +61,6 @@ class TextInput {
   // How many symbols from `symbols_from_` the next line takes, at most `longest`, its
   // line feed included; 0 at the end of the text or on a read failure.
   std::size_t whole_line_end(std::size_t longest);
-  // Takes out each carriage return before a line feed among the `length` symbols at
-  // `lines`, noting its line in crlf_line_ends_, and returns the length left.
-  std::size_t remove_carriage_returns(char* lines, std::size_t length);
   // Hands out the first `length` of the `taken` symbols from `symbols_from_`, with
   // their kept characters and crlf_line_ends_, and moves past all `taken`.
   SymbolText hand_out(std::size_t taken, std::size_t length);

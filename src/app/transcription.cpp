@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/line_ends.h"
 #include "engine/translation.h"
 
 namespace scribora {
@@ -54,9 +55,8 @@ constexpr std::size_t kSymbolsPerWrite = 64 * 1024;
 
 TextOutput::TextOutput(files::OutputFile& file, Encoding encoding, bool byte_order_mark)
     : file_(file),
-      lf_encoder_(encoding, kEveryLineEndCrLf),
-      crlf_encoder_(encoding, true),
-      windows1252_(encoding == Encoding::kWindows1252),
+      encoder_(encoding, kEveryLineEndCrLf),
+      plain_bytes_(encoding == Encoding::kWindows1252 && !kEveryLineEndCrLf),
       mark_pending_(byte_order_mark),
       mark_(byte_order_mark ? scribora::byte_order_mark(encoding) : std::string_view()) {}
 
@@ -67,51 +67,35 @@ bool TextOutput::write(const SymbolText& text) {
   }
   std::size_t next_kept = 0;
   if (kEveryLineEndCrLf || text.crlf_line_ends.empty()) {
-    return write_lines(text.symbols, text.kept, next_kept, kEveryLineEndCrLf);
+    return write_lines(text.symbols, text.kept, next_kept);
   }
-  // The lines go out in runs that end alike, so a text of one kind of line end is
-  // one run.
-  const std::span<const std::size_t> crlf = text.crlf_line_ends;
-  std::size_t from = 0;       // the first symbol not written
-  std::size_t line_feed = 0;  // the number of the first line feed from `from` on
-  // The symbol after the line feeds from `line_feed` up to the one numbered `until`.
-  const auto after_line_feeds = [&](std::size_t until) {
-    std::size_t at = from;
-    for (; line_feed < until; ++line_feed)
-      at = text.symbols.find('\n', at) + 1;
-    return at;
-  };
-  for (std::size_t k = 0; k < crlf.size();) {
-    const std::size_t first = crlf[k];
-    std::size_t last = first;
-    while (++k < crlf.size() && crlf[k] == last + 1)
-      last = crlf[k];
-    std::size_t to = after_line_feeds(first);
-    if (!write_lines(text.symbols.substr(from, to - from), text.kept, next_kept, false)) {
+  // The carriage returns go back among the symbols, a block at a time, and every
+  // encoding writes them as the character they are.
+  if (with_carriage_returns_.empty()) with_carriage_returns_.resize(2 * kSymbolsPerWrite);
+  LineEndCursor cursor{text.crlf_line_ends};
+  for (std::size_t from = 0; from < text.symbols.size(); from += kSymbolsPerWrite) {
+    const char* const end = restore_carriage_returns(text.symbols.substr(from, kSymbolsPerWrite),
+                                                     cursor, with_carriage_returns_.data());
+    const auto length = static_cast<std::size_t>(end - with_carriage_returns_.data());
+    if (!write_lines(std::string_view(with_carriage_returns_.data(), length), text.kept,
+                     next_kept)) {
       return false;
     }
-    from = to;
-    to = after_line_feeds(last + 1);
-    if (!write_lines(text.symbols.substr(from, to - from), text.kept, next_kept, true)) {
-      return false;
-    }
-    from = to;
   }
-  return write_lines(text.symbols.substr(from), text.kept, next_kept, false);
+  return true;
 }
 
 bool TextOutput::write_lines(std::string_view symbols, std::u32string_view kept,
-                             std::size_t& next_kept, bool crlf) {
+                             std::size_t& next_kept) {
   // Windows-1252 symbols with no kept character among them are the bytes to write.
-  if (windows1252_ && !crlf && next_kept == kept.size()) {
+  if (plain_bytes_ && next_kept == kept.size()) {
     return file_.write(symbols.data(), symbols.size());
   }
-  const Encoder& encoder = crlf ? crlf_encoder_ : lf_encoder_;
   // The room for the bytes is taken once, at its largest, and never cleared again.
   if (bytes_.empty()) bytes_.resize(kMostBytesPerSymbol * kSymbolsPerWrite);
   for (std::size_t from = 0; from < symbols.size(); from += kSymbolsPerWrite) {
     const char* const end =
-        encoder.encode(symbols.substr(from, kSymbolsPerWrite), kept, next_kept, bytes_.data());
+        encoder_.encode(symbols.substr(from, kSymbolsPerWrite), kept, next_kept, bytes_.data());
     if (!file_.write(bytes_.data(), static_cast<std::size_t>(end - bytes_.data()))) return false;
   }
   return true;

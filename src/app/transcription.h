@@ -69,18 +69,16 @@ class TextOutput {
   bool write(const SymbolText& text);
 
  private:
-  // Writes `symbols`, all of whose line feeds are written as `crlf` says, taking their
-  // kept characters from `kept` at `next_kept`.
-  bool write_lines(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
-                   bool crlf);
+  // Writes `symbols`, taking their kept characters from `kept` at `next_kept`.
+  bool write_lines(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept);
 
   files::OutputFile& file_;
-  Encoder lf_encoder_;
-  Encoder crlf_encoder_;
-  bool windows1252_;
+  Encoder encoder_;
+  bool plain_bytes_;
   bool mark_pending_;
   std::string_view mark_;
   std::vector<char> bytes_;
+  std::vector<char> with_carriage_returns_;
 };
 
 }  // namespace scribora

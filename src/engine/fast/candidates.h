@@ -42,45 +42,17 @@ static_assert(
     }(),
     "no word begins after a small letter or a digit");
 
-struct VowelsAfterOtherThanSmallLettersAndDigits {
-  static constexpr Reach kReach{1, 0};
-  static unsigned marks(const char* at) {
-    return members_of<kVowels>(load(at)) & ~small_letters_or_digits(load(at - 1));
-  }
-};
-
 // Whether a vowel after `symbol` may take the inner carrier: a symbol of the
 // inner-carrier set or a generic mark.
 constexpr bool in_carrier_context(char symbol) {
   return kInnerCarrierBefore.contains(symbol) || kGenericMarks.contains(symbol);
 }
 
-// The symbols other than vowels after which a vowel may take the inner carrier.
-inline constexpr Members kCarrierContextBesideVowelsMembers = members_where(
-    [](char symbol) { return in_carrier_context(symbol) && !kVowels.contains(symbol); });
-inline constexpr SymbolSet kCarrierContextBesideVowels{kCarrierContextBesideVowelsMembers.view()};
-
 // Which of the sixteen symbols at `at` stand after a vowel, given `vowels`, which of
 // them are vowels: those moved on by one, and the first if the symbol before it is one.
 inline unsigned after_vowels(const char* at, unsigned vowels) {
   return (vowels << 1 | unsigned{kVowels.contains(at[-1])}) & 0xFFFF;
 }
-
-// The vowels that stand after a symbol of the inner-carrier set or a generic mark.
-struct VowelsAfterCarrierContext {
-  static constexpr Reach kReach{1, 0};
-  static unsigned marks(const char* at) {
-    const unsigned vowels = members_of<kVowels>(load(at));
-    const unsigned vowels_before = after_vowels(at, vowels);
-    return vowels & (vowels_before | members_of<kCarrierContextBesideVowels>(load(at - 1)));
-  }
-};
-
-// Capitals stand mostly at the start of a word; the rest of the line is passed over.
-struct Capitals {
-  static constexpr Reach kReach{0, 0};
-  static unsigned marks(const char* at) { return in_range(load(at), 'A', 'Z'); }
-};
 
 // The small letters that are no consonant and the consonants that are no small letter:
 // a symbol is a consonant exactly where it is a small letter or one of these, not both.
@@ -92,20 +64,6 @@ inline constexpr SymbolSet kVowelsAndConsonantSigns{kVowelsAndConsonantSignsMemb
 inline unsigned consonants_among(Sixteen symbols) {
   return in_range(symbols, 'a', 'z') ^ members_of<kVowelsAndConsonantSigns>(symbols);
 }
-
-// Candidates for a pass that changes only a consonant that comes back `distance`
-// places later: the doubling and the repeat marks. Near the end of the line the
-// symbol compared may lie past the terminator, so the visit tests its rule there again.
-// The vowels are left out, so that a run of vowels, or of umlauts with their markers,
-// is not visited at every symbol.
-template <std::size_t distance>
-struct ConsonantComingBack {
-  static constexpr Reach kReach{0, distance};
-  static unsigned marks(const char* at) {
-    const Sixteen symbols = load(at);
-    return equal(symbols, load(at + distance)) & consonants_among(symbols);
-  }
-};
 
 // The spaces directly before an 'r'.
 struct SpacesBeforeR {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -168,6 +169,67 @@ constexpr std::array<Edit, 256> kSignAndPairEdits = [] {
   return edits;
 }();
 
+// Whether the edit of `byte` replaces it by one other symbol, and whether it inserts.
+constexpr bool replaced_one_for_one(int byte) {
+  const Edit& edit = kSignAndPairEdits[static_cast<std::size_t>(byte)];
+  return edit.removed == 1 && edit.inserted_count == 1;
+}
+constexpr bool inserting(int byte) {
+  return kSignAndPairEdits[static_cast<std::size_t>(byte)].inserted_count > 1;
+}
+
+// The symbols replaced one for one and those an edit writes as two, each as a list.
+template <bool (*kind)(int)>
+constexpr std::size_t kCountOf = [] {
+  std::size_t count = 0;
+  for (int byte = 0; byte < 256; ++byte)
+    count += kind(byte);
+  return count;
+}();
+template <bool (*kind)(int)>
+constexpr std::array<char, kCountOf<kind>> kListOf = [] {
+  std::array<char, kCountOf<kind>> list{};
+  std::size_t next = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (kind(byte)) list[next++] = static_cast<char>(byte);
+  }
+  return list;
+}();
+constexpr auto& kReplacedOneForOne = kListOf<replaced_one_for_one>;
+constexpr SymbolSet kInserting{{kListOf<inserting>.data(), kListOf<inserting>.size()}};
+
+// Every edit of the table replaces its symbol, writes it as two, or keeps it.
+static_assert([] {
+  for (int byte = 0; byte < 256; ++byte) {
+    const Edit& edit = kSignAndPairEdits[static_cast<std::size_t>(byte)];
+    const bool kept = edit.removed == 0 && edit.inserted_count == 0;
+    if (!kept && !replaced_one_for_one(byte) && !inserting(byte)) return false;
+  }
+  return true;
+}());
+
+// The edits change only bytes above 127, so sixteen symbols with none are passed over.
+// Where many are marked, as in a text of sharp s, the symbols replaced one for one are
+// replaced in place, each kind by one compare, and only the umlaut letters are left to
+// their edits.
+struct AboveAsciiThenUmlautLetters {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return above_ascii(load(at)); }
+  static unsigned rewrite(char* at) {
+    const Sixteen symbols = [&]<std::size_t... row>(std::index_sequence<row...>) {
+      Sixteen replaced = load(at);
+      ((replaced = with_replaced(
+            replaced, kReplacedOneForOne[row],
+            kSignAndPairEdits[static_cast<unsigned char>(kReplacedOneForOne[row])].inserted[0])),
+       ...);
+      return replaced;
+    }
+    (std::make_index_sequence<kReplacedOneForOne.size()>{});
+    store(at, symbols);
+    return members_of<kInserting>(symbols);
+  }
+};
+
 // The starts of the group of row `row` of the contractions of `language` among sixteen
 // symbols, one compare for each of its letters.
 template <Language language, std::size_t row>
@@ -205,7 +267,7 @@ std::size_t normalise_and_contract(char* working, std::size_t length) {
   // The symbols past the terminator are any the passes left there, lowered or not.
   for (std::size_t at = 0; at < length; at += 16)
     store(working + at, with_bit_in_range(load(working + at), 'A', 'Z', kLowerCaseBit));
-  length = rebuild_by_symbol<kSignAndPairEdits, AboveAscii>(working, length);
+  length = rebuild_by_symbol<kSignAndPairEdits, AboveAsciiThenUmlautLetters>(working, length);
   return rebuild<group_contraction<language>, StartsOfAnyGroup<language>>(working, length);
 }
 

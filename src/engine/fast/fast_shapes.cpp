@@ -157,7 +157,35 @@ namespace {
 
 // ---------------------------------------------------------------------------
 // The five vowel shapes in one scan: the shape of every vowel depends only on what
-// stood before it when the first vowel pass began (engine/rules/vowel_rules.h).
+// stood before it when the first vowel pass began (engine/rules/vowel_rules.h), since
+// the rules only look back and nothing they look at is a plain vowel or a shape.
+static_assert(
+    [] {
+      bool written[256] = {};
+      for (const VowelRules& rules : kVowelRules) {
+        written[static_cast<unsigned char>(rules.vowel)] = true;
+        written[static_cast<unsigned char>(rules.after_l)] = true;
+        for (int byte = 1; byte < 256; ++byte) {
+          written[static_cast<unsigned char>(rules.by_symbol_before[static_cast<char>(byte)])] =
+              true;
+          written[static_cast<unsigned char>(
+              rules.by_consonant_before_mark[static_cast<char>(byte)])] = true;
+        }
+      }
+      written[static_cast<unsigned char>(kNone)] = false;
+      for (int byte = 1; byte < 256; ++byte) {
+        if (!written[byte]) continue;
+        const char symbol = static_cast<char>(byte);
+        if (kMarks.contains(symbol) || kLRuleSet.contains(symbol) || symbol == 'l') return false;
+        for (const VowelRules& rules : kVowelRules) {
+          if (rules.by_symbol_before[symbol] != kNone ||
+              rules.by_consonant_before_mark[symbol] != kNone)
+            return false;
+        }
+      }
+      return true;
+    }(),
+    "no vowel rule looks at a plain vowel or a shape");
 
 // The place of each plain vowel in `kVowelRules`.
 constexpr std::array<unsigned char, 256> kVowelIndex = [] {

@@ -46,6 +46,12 @@ std::size_t adjust_word_boundaries(char* working, std::size_t length, Language l
 // where the code of the step is at hand to be inlined.
 template <PassFunction step>
 SCRIBORA_FOR_AVX2 std::size_t with_avx2(char* working, std::size_t length, Language language);
+
+// The carriers' build writes whole blocks with the byte shuffle of SSSE3
+// (engine/fast/fast_carriers.cpp).
+template <>
+SCRIBORA_FOR_AVX2 std::size_t with_avx2<both_carriers>(char* working, std::size_t length,
+                                                       Language language);
 #else
 #define SCRIBORA_AVX2_BUILD 0
 #endif

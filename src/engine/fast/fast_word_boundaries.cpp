@@ -1,4 +1,5 @@
 // The fused step of the word boundaries.
+#include <array>
 #include <cstddef>
 
 #include "engine/fast/avx2_build.h"
@@ -8,6 +9,7 @@
 #include "engine/language.h"
 #include "engine/rules/contraction_rules.h"
 #include "engine/rules/word_boundary_rules.h"
+#include "engine/text/padded_line.h"
 #include "engine/text/symbols.h"
 
 namespace scribora::engine {
@@ -26,14 +28,97 @@ struct SpacesBeforeROrAndSigns {
   }
 };
 
+// The alternative and-sign by the classes of the three symbols after the and-sign: each
+// set its rules name is a bit of the class, and a table by the three classes tells
+// whether a rule matches, so a visit looks up three symbols and one answer.
+struct RuleSets {
+  const SymbolSet* sets[4];
+  std::size_t count;
+};
+constexpr RuleSets kRuleSets = [] {
+  RuleSets distinct{};
+  for (const Pattern& rule : kAlternativeAndSignRules) {
+    for (const SymbolSet* set : rule.sets) {
+      bool named = set == nullptr;
+      for (std::size_t i = 0; i < distinct.count; ++i)
+        named = named || distinct.sets[i] == set;
+      if (!named) distinct.sets[distinct.count++] = set;
+    }
+  }
+  return distinct;
+}();
+
+constexpr unsigned class_bit(const SymbolSet* set) {
+  for (std::size_t i = 0; i < kRuleSets.count; ++i) {
+    if (kRuleSets.sets[i] == set) return 1u << i;
+  }
+  return 0;
+}
+
+constexpr std::array<unsigned char, 256> kClassOf = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t i = 0; i < kRuleSets.count; ++i) {
+      if (kRuleSets.sets[i]->contains(static_cast<char>(byte)))
+        classes[static_cast<std::size_t>(byte)] |= static_cast<unsigned char>(1u << i);
+    }
+  }
+  return classes;
+}();
+
+constexpr std::size_t kClasses = 16;
+constexpr std::array<bool, kClasses* kClasses* kClasses> kTakesAlternative = [] {
+  std::array<bool, kClasses * kClasses * kClasses> takes{};
+  for (std::size_t index = 0; index < takes.size(); ++index) {
+    const unsigned classes[3] = {static_cast<unsigned>(index / (kClasses * kClasses)),
+                                 static_cast<unsigned>(index / kClasses % kClasses),
+                                 static_cast<unsigned>(index % kClasses)};
+    for (const Pattern& rule : kAlternativeAndSignRules) {
+      bool matches = true;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const unsigned bit = class_bit(rule.sets[k]);
+        matches = matches && (classes[k] & bit) == bit;
+      }
+      takes[index] = takes[index] || matches;
+    }
+  }
+  return takes;
+}();
+
+// The classes fit the table, and every rule tests the symbols from the nearest on with
+// no gap, so that, since the terminator is in no set, no rule matches what lies past
+// it: the three symbols are read with no test of the end.
+static_assert(kRuleSets.count <= 4 && !kClassOf[static_cast<unsigned char>(kNone)]);
+static_assert([] {
+  for (const Pattern& rule : kAlternativeAndSignRules) {
+    if (rule.sets[0] == nullptr) return false;
+    for (std::size_t k = 1; k < 3; ++k) {
+      if (rule.sets[k] != nullptr && rule.sets[k - 1] == nullptr) return false;
+    }
+  }
+  return true;
+}());
+// The three symbols after the last symbol of the string lie in its padding.
+static_assert(3 <= kPadding);
+
+bool takes_alternative(const char* working, std::size_t position) {
+  const auto class_at = [&](std::size_t distance) {
+    return std::size_t{kClassOf[static_cast<unsigned char>(working[position + distance])]};
+  };
+  return kTakesAlternative[(class_at(1) * kClasses + class_at(2)) * kClasses + class_at(3)];
+}
+
 }  // namespace
 
+// The symbol after a space is read with no test of the end, since the terminator is no
+// 'r'; each visit writes its symbol, whatever it becomes.
 std::size_t adjust_word_boundaries(char* working, std::size_t length, Language) {
   for_each_candidate<SpacesBeforeROrAndSigns::kReach>(
       working, length, SpacesBeforeROrAndSigns::marks, [&](std::size_t position) {
-        if (takes_r_space(working, length, position)) working[position] = kRSpace;
-        if (takes_alternative_and_sign(working, length, position))
-          working[position] = kAlternativeAndSign;
+        const char symbol = working[position];
+        const bool r_space = symbol == kSpaceBeforeR && working[position + 1] == kLetterAfterRSpace;
+        const bool alternative = symbol == kAndSign && takes_alternative(working, position);
+        working[position] = r_space ? kRSpace : alternative ? kAlternativeAndSign : symbol;
       });
   return length;
 }

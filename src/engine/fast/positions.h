@@ -161,6 +161,16 @@ inline Sixteen with_bit_in_range(Sixteen a, char low, char high, char bit) {
           a.high | range_bits(a.high, low, high) >> shift};
 }
 
+// The symbols equal to `from` replaced by `to`.
+inline Sixteen with_replaced(Sixteen a, char from, char to) {
+  const std::uint64_t find = kOnes * static_cast<unsigned char>(from);
+  const std::uint64_t flip = kOnes * static_cast<unsigned char>(from ^ to);
+  const auto replaced = [&](std::uint64_t word) {
+    return word ^ (((zero_byte_bits(word ^ find) >> 7) * 0xFF) & flip);
+  };
+  return {replaced(a.low), replaced(a.high)};
+}
+
 }  // namespace in_words
 
 #if SCRIBORA_SIXTEEN_IN_A_REGISTER
@@ -217,6 +227,11 @@ inline Sixteen with_bit_in_range(Sixteen a, char low, char high, char bit) {
   return _mm_or_si128(a, _mm_and_si128(range_bytes(a, low, high), _mm_set1_epi8(bit)));
 }
 
+inline Sixteen with_replaced(Sixteen a, char from, char to) {
+  const __m128i found = _mm_cmpeq_epi8(a, _mm_set1_epi8(from));
+  return _mm_xor_si128(a, _mm_and_si128(found, _mm_set1_epi8(static_cast<char>(from ^ to))));
+}
+
 }  // namespace in_register
 #endif
 
@@ -241,6 +256,8 @@ using fastest::store;
 // The sixteen symbols with the bit `bit` (one bit below 0x80) set in those from `low`
 // to `high`, two ASCII bytes.
 using fastest::with_bit_in_range;
+// The sixteen symbols with each `from` among them replaced by `to`.
+using fastest::with_replaced;
 
 // The symbols that belong to `set`.
 template <const SymbolSet& set>
@@ -272,6 +289,15 @@ struct Reach {
   std::size_t ahead;
 };
 
+// Whether about two positions in three or more of a block are marked: no two unmarked
+// positions less than three apart.
+struct MostMarked {
+  bool operator()(PositionMask mask) const {
+    const PositionMask unmarked = ~mask;
+    return (unmarked & (unmarked >> 1 | unmarked >> 2) & ~PositionMask{0} >> 2) == 0;
+  }
+};
+
 // Calls `visit(position)`, in order, for the positions of the working string of
 // `length` `symbols`, held by a `PaddedLine`, that `marks(at)` marks. `marks(at)`
 // gives bit i for position at + i, i < 16, and reads as far around them as `reach`
@@ -281,12 +307,14 @@ struct Reach {
 // deals with more than its own position returns the first position it has not dealt with, and
 // the marks before it are passed over; one that returns nothing deals with its own position
 // alone. The marks of a block of 64 positions are taken when the visits reach it, so they see
-// what the visits before it wrote. Where `whole_block` is given, a whole block of which
-// about two positions in three or more are marked is dealt with by `whole_block(block)`
-// instead, which returns the first position it has not dealt with.
-template <Reach reach, class Marks, class Visit, class WholeBlock = std::nullptr_t>
+// what the visits before it wrote. Where `whole_block` is given, a whole block for whose
+// mask `pays` holds, by default one of which about two positions in three or more are
+// marked, is dealt with by `whole_block(block)` instead, which returns the first
+// position it has not dealt with.
+template <Reach reach, class Marks, class Visit, class WholeBlock = std::nullptr_t,
+          class Pays = MostMarked>
 void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Visit visit,
-                        WholeBlock whole_block = nullptr) {
+                        WholeBlock whole_block = nullptr, Pays pays = {}) {
   static_assert(reach.behind <= kPaddingBefore && kBlockSize + reach.ahead <= kPadding);
   std::size_t next = 0;
   for (std::size_t block = 0; block < length; block += kBlockSize) {
@@ -295,10 +323,7 @@ void for_each_candidate(const char* symbols, std::size_t length, Marks marks, Vi
       mask |= PositionMask{marks(symbols + block + sixteen)} << sixteen;
     if constexpr (kEveryPosition) mask = ~PositionMask{0};
     if constexpr (!std::is_null_pointer_v<WholeBlock>) {
-      // No two unmarked positions less than three apart: two in three or more are marked.
-      const PositionMask unmarked = ~mask;
-      if ((unmarked & (unmarked >> 1 | unmarked >> 2) & ~PositionMask{0} >> 2) == 0 &&
-          next <= block && length - block >= kBlockSize) {
+      if (pays(mask) && next <= block && length - block >= kBlockSize) {
         next = whole_block(block);
         continue;
       }

@@ -83,7 +83,8 @@ class Scratch {
 // `PaddedLine`, which has that room. Candidates that give `write_block(from, to)` write
 // there, at `to`, what the edits make of the whole block of `kBlockSize` positions at
 // `from`, and return the end of what they wrote; `rebuild` calls it for a block of
-// which about two positions in three or more are marked.
+// which about two positions in three or more are marked, or for which their
+// `whole_block_pays(mask)` holds where they give it.
 template <auto edit_at, class Candidates>
 std::size_t rebuild(char* working, std::size_t length) {
   const char* const symbols = working;
@@ -129,7 +130,15 @@ std::size_t rebuild(char* working, std::size_t length) {
       return nullptr;
     }
   }();
-  for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block);
+  const auto pays = [] {
+    if constexpr (requires { Candidates::whole_block_pays; }) {
+      return Candidates::whole_block_pays;
+    } else {
+      return MostMarked{};
+    }
+  }();
+  for_each_candidate<Candidates::kReach>(symbols, length, Candidates::marks, visit, whole_block,
+                                         pays);
   // No visit wrote anything (none came, or only one that kept the first symbol).
   if (written == 0 && kept_from == 0) return length;
 
@@ -155,7 +164,10 @@ static_assert(at_most_marks<4>(0xF000) && at_most_marks<4>(0x8421) && !at_most_m
 // edit: here sixteen symbols of which `Candidates` marks none are copied at once, those
 // with a few marks are copied around their marked symbols, and those with more are
 // written one by one, each as its edit says, with no branch on what the edit is.
-// `Candidates` reads only the sixteen symbols it marks.
+// `Candidates` reads only the sixteen symbols it marks. Candidates that give
+// `rewrite(at)` replace there, in place, the symbols whose edit replaces them by one
+// other, in sixteen symbols with more than a few marks, and return the marks of the
+// symbols left to edit, so that a text of such symbols needs no edit for each.
 template <const std::array<Edit, 256>& edits, class Candidates>
 std::size_t rebuild_by_symbol(char* working, std::size_t length) {
   static_assert(Candidates::kReach.behind == 0 && Candidates::kReach.ahead == 0);
@@ -183,17 +195,25 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
     to += edit.removed == 0;
   };
   for (std::size_t at = 0; at < length; at += 16) {
-    const char* const from = working + at;
+    char* const from = working + at;
     const std::size_t count = std::min<std::size_t>(16, length - at);
     // Marks past the end are dropped.
-    unsigned marks = Candidates::marks(from) & (0xFFFFu >> (16 - count));
+    const unsigned inside = 0xFFFFu >> (16 - count);
+    unsigned marks = Candidates::marks(from) & inside;
     if (marks == 0) {
       std::memcpy(to, from, 16);
       to += count;
       continue;
     }
     changed = true;
-    if (at_most_marks<kFewMarks>(marks)) {
+    bool few = at_most_marks<kFewMarks>(marks);
+    if constexpr (requires { Candidates::rewrite(from); }) {
+      if (!few) {
+        marks = Candidates::rewrite(from) & inside;
+        few = at_most_marks<kFewMarks>(marks);
+      }
+    }
+    if (few) {
       std::size_t kept_from = 0;
       for (; marks != 0; marks &= marks - 1) {
         const auto marked = static_cast<std::size_t>(std::countr_zero(marks));
