@@ -138,6 +138,7 @@ std::string short_options() {
 const OptionEntry* long_option_named(std::string_view given) {
   std::string_view name = given.substr(2);
   name = name.substr(0, name.find('='));
+  if (name.empty()) return nullptr;
   for (const OptionEntry& entry : kOptions) {
     if (std::string_view(entry.name).starts_with(name)) return &entry;
   }
@@ -155,7 +156,16 @@ CommandLine usage_error(std::string error) {
 // was started by.
 CommandLine option_error(int answer, const char* given, const OptionEntry* long_option) {
   const std::string_view argument = given;
-  const bool is_long = argument.starts_with("--");
+  // `given` is the argument getopt last stepped past: within a group of short options
+  // ("-xh") that is still the one before, which may be a long option.
+  const bool is_long =
+      argument.starts_with("--") && (optopt == 0 || (long_option && long_option->letter == optopt));
+  // A long option that takes no value is refused with one; some getopts answer ':'
+  // for it, as for a missing value.
+  if (is_long && long_option && !long_option->value && (answer == ':' || optopt != 0)) {
+    return usage_error(std::string("option '--") + long_option->name +
+                       "' doesn't allow an argument");
+  }
   if (answer == ':') {
     if (is_long && long_option) {
       return usage_error(std::string("option '--") + long_option->name + "' requires an argument");
@@ -165,11 +175,6 @@ CommandLine option_error(int answer, const char* given, const OptionEntry* long_
   }
   if (!is_long) {
     return usage_error(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
-  }
-  // A long option that takes no value is refused with one.
-  if (optopt != 0 && long_option) {
-    return usage_error(std::string("option '--") + long_option->name +
-                       "' doesn't allow an argument");
   }
   return usage_error("unrecognized option '" + std::string(argument) + "'");
 }

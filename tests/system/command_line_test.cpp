@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "console_report.h"
 #include "program_run.h"
 #include "text_encodings.h"
@@ -18,9 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text of in.txt, the same in both languages, and its transcription.
+// The text of in.txt and its transcription by the rules the program takes by default,
+// which contract "und" in German only.
 const std::string kText = "Schiffe und Boote\n";
-const std::string kTranscription = "Cif2Be & bOBotE\n";
+const std::string kTranscription =
+    kDefaultLanguage == Language::kGerman ? "Cif2Be & bOBotE\n" : "Cif2Be Yund bOBotE\n";
 // What out.txt and b.txt hold before a run.
 const std::string kEarlier = "from an earlier run\n";
 const std::string kTry = "Try 'scribora --help' for more information.\n";
@@ -108,6 +111,7 @@ TEST(CommandLine, OptionErrors) {
       {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
       {{"--frobnicate=1", "in.txt"}, "unrecognized option '--frobnicate=1'"},
       {{"-x", "in.txt"}, "invalid option -- 'x'"},
+      {{"--language=german", "-xV", "in.txt"}, "invalid option -- 'x'"},
       {{"in.txt", "-l"}, "option requires an argument -- 'l'"},
       {{"-o"}, "option requires an argument -- 'o'"},
       {{"--output"}, "option '--output' requires an argument"},
@@ -125,7 +129,9 @@ TEST(CommandLine, EncodingNames) {
   const std::string text =
       "Gr\xFC\xDF"
       "e und Boote\n";
-  const std::string transcription = "grM\xC3\xBC$e & bOBotE\n";
+  const std::string transcription = kDefaultLanguage == Language::kGerman
+                                        ? "grM\xC3\xBC$e & bOBotE\n"
+                                        : "grM\xC3\xBC$e Yund bOBotE\n";
   const std::string windows_1252 = converted(transcription, "UTF-8", "CP1252");  // as read
   // The labels of the WHATWG Encoding Standard for the four encodings, some written in
   // upper or mixed case, and some with spaces around them.

@@ -289,6 +289,14 @@ TEST(Filter, HelpAndVersion) {
   }
 }
 
+// Options end at "--", so that a file may be named like one.
+TEST(Filter, OperandsAfterTheEndOfOptions) {
+  ProgramFolder folder;
+  folder.write("-l", "und\n");
+  expect_filtered(folder.run(with_arguments({"--", "-l"})),
+                  engine_transcription("und\n", kDefaultLanguage));
+}
+
 // ---------------------------------------------------------------------------
 // Errors
 // ---------------------------------------------------------------------------
