@@ -16,19 +16,19 @@
 
 namespace scribora {
 
-// The most threads the filter is started on by default: past eight, the thread that
-// reads and writes in order is busy for as long as the others need for their blocks.
+// The most threads the filter takes without being told, so that one filter does not
+// take a large machine whole.
 inline constexpr std::size_t kMostDefaultJobs = 8;
 
 // The processors the system gives this process, at least 1 and at most kMostDefaultJobs.
 std::size_t default_jobs();
 
-// At most two blocks per thread are in flight, so that the memory stays bounded
-// however long the text: one being transcribed and one ready for each thread.
+// Two blocks for each thread, so that the memory stays bounded however long the text:
+// while a thread transcribes one, the other waits for it or to be written.
 class TranscriptionPool {
  public:
   TranscriptionPool(Language language, std::size_t threads);
-  // Stops the threads, the blocks not handed back yet unwritten.
+  // Stops the threads; the blocks not handed back are dropped.
   ~TranscriptionPool();
   TranscriptionPool(const TranscriptionPool&) = delete;
   TranscriptionPool& operator=(const TranscriptionPool&) = delete;
