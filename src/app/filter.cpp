@@ -37,45 +37,29 @@ bool transcribe_here(TextInput& input, TextOutput& output, LineBatch& batch) {
   return true;
 }
 
-// The same with the batches transcribed on `settings.jobs` threads while this one
-// reads the text and writes what they made, in its order; false when a write fails.
+// The same with the batches transcribed on `settings.jobs` threads and written, in
+// their order, by one more, while this one reads the text; false when a write fails.
 bool transcribe_on_threads(TextInput& input, TextOutput& output, LineBatch& batch,
                            const Settings& settings) {
-  // Lines that come one at a time (beside a zero byte) are gathered into blocks of at
-  // least this many symbols, so that the threads are not woken for each of them.
+  // Lines that come one at a time are gathered into blocks of at least this many
+  // symbols, so that the threads are not woken for each of them.
   constexpr std::size_t kLeastBlock = kBatchSymbols / 2;
-  TranscriptionPool pool(settings.language, settings.jobs);
-  const auto write_oldest = [&pool, &output] {
-    const bool written = output.write(pool.oldest());
-    pool.release_oldest();
-    return written;
-  };
-  const auto write_all = [&pool, &write_oldest] {
-    if (pool.filled() > 0) pool.submit();
-    while (!pool.empty()) {
-      if (!write_oldest()) return false;
-    }
-    return true;
-  };
+  TranscriptionPool pool(settings.language, settings.jobs,
+                         [&output](const SymbolText& text) { return output.write(text); });
   while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
-    // A line longer than a batch is transcribed here, after the blocks before it, so
-    // that no more than one such line is held at a time.
+    // A line longer than a batch is transcribed here, after the blocks before it are
+    // written, so that no more than one such line is held at a time.
     if (lines->symbols.size() > kBatchSymbols) {
-      if (!write_all()) return false;
+      if (!pool.finish()) return false;
       batch.add(*lines);
       if (!output.write(batch.transcribe())) return false;
       continue;
     }
-    if (pool.full() && !write_oldest()) return false;
-    pool.add(*lines);
+    if (!pool.add(*lines)) return false;
     // Lines without a line feed at their end have to be the last of their block.
-    if (pool.filled() < kLeastBlock && lines->symbols.ends_with('\n')) continue;
-    pool.submit();
-    while (!pool.empty() && pool.oldest_ready()) {
-      if (!write_oldest()) return false;
-    }
+    if (pool.filled() >= kLeastBlock || !lines->symbols.ends_with('\n')) pool.submit();
   }
-  return write_all();
+  return pool.finish();
 }
 
 int transcribe(const char* input_name, const char* output_name, const Settings& settings) {

@@ -1,11 +1,13 @@
-// Blocks of whole lines transcribed on worker threads and handed back in the order
-// they were given, so that the filter can read and write while the cores transcribe.
+// Blocks of whole lines transcribed on worker threads and written in the order they
+// were given, so that the filter can go on reading while the cores transcribe and
+// the output is written.
 #ifndef SCRIBORA_APP_TRANSCRIPTION_POOL_H_
 #define SCRIBORA_APP_TRANSCRIPTION_POOL_H_
 
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,37 +25,35 @@ inline constexpr std::size_t kMostDefaultJobs = 8;
 // The processors the system gives this process, at least 1 and at most kMostDefaultJobs.
 std::size_t default_jobs();
 
-// Two blocks for each thread, so that the memory stays bounded however long the text:
-// while a thread transcribes one, the other waits for it or to be written.
+// `threads` threads transcribe the blocks and one more writes them, in their order,
+// through `write`, so that a write that waits for the disk stops neither the reading
+// nor the transcribing. Two blocks for each thread keep the memory bounded however
+// long the text: while a thread transcribes one, the other waits for it or to be
+// written.
 class TranscriptionPool {
  public:
-  TranscriptionPool(Language language, std::size_t threads);
-  // Stops the threads; the blocks not handed back are dropped.
+  // Writes a transcription; false when that fails.
+  using Writer = std::function<bool(const SymbolText&)>;
+
+  TranscriptionPool(Language language, std::size_t threads, Writer write);
+  // Stops the threads; the blocks not written yet are dropped.
   ~TranscriptionPool();
   TranscriptionPool(const TranscriptionPool&) = delete;
   TranscriptionPool& operator=(const TranscriptionPool&) = delete;
 
-  bool empty() const { return in_flight_ == 0; }
-  // Whether every block is in flight, so that none can be filled.
-  bool full() const { return in_flight_ == blocks_.size(); }
-
-  // Copies `lines` (as LineBatch::add takes them) into the block being filled; the
-  // pool must not be full.
-  void add(const SymbolText& lines);
-  // The symbols in the block being filled; none while every block is in flight.
-  std::size_t filled() { return full() ? 0 : at(oldest_ + in_flight_).batch.length(); }
-  // Has the block being filled transcribed.
+  // Copies `lines` (as LineBatch::add takes them) into the block being filled, after
+  // waiting for a free one; false once a write has failed. A failure of a block's
+  // transcription (memory short) is thrown here.
+  bool add(const SymbolText& lines);
+  // The symbols in the block being filled.
+  std::size_t filled();
+  // Has the block being filled transcribed and written.
   void submit();
 
-  // Whether the oldest block in flight is transcribed, so that oldest() would not wait.
-  bool oldest_ready();
-
-  // The transcription of the oldest block in flight, once it is done; valid until
-  // release_oldest(). A failure of its transcription (memory short) is thrown here.
-  SymbolText oldest();
-
-  // Frees the place of the oldest block for another.
-  void release_oldest();
+  // Submits the block being filled, if it holds anything, and waits until every block
+  // is written; false when a write failed. Then `write` may be called by others until
+  // the next add().
+  bool finish();
 
  private:
   struct Block {
@@ -64,22 +64,31 @@ class TranscriptionPool {
     bool done = false;
   };
 
-  void work();
+  void transcribe_blocks();
+  void write_blocks();
   void stop();
   Block& at(std::size_t sequence) { return blocks_[sequence % blocks_.size()]; }
+  // Whether a write or a transcription failed; then no block is written any more.
+  bool failed() const { return write_failed_ || failure_ != nullptr; }
+  // Throws the failure of a transcription; false when a write failed.
+  bool fine();
 
+  Writer write_;
   std::vector<Block> blocks_;
   std::vector<std::thread> threads_;
-  // Sequence numbers of blocks: the oldest in flight, the next a thread takes, and the
-  // next submitted. Only the filter's thread changes oldest_ and in_flight_.
-  std::size_t oldest_ = 0;
-  std::size_t in_flight_ = 0;
+  // Sequence numbers of blocks: every block before next_written_ is written and free,
+  // before next_submitted_ handed to the threads, before next_taken_ taken by one.
+  // The block being filled is next_submitted_, once it is free.
+  std::size_t next_written_ = 0;
   std::size_t next_taken_ = 0;
   std::size_t next_submitted_ = 0;
+  bool write_failed_ = false;
+  std::exception_ptr failure_;
   bool stopping_ = false;
   std::mutex mutex_;
   std::condition_variable work_waiting_;
   std::condition_variable block_done_;
+  std::condition_variable block_written_;
 };
 
 }  // namespace scribora
