@@ -1,7 +1,9 @@
-// Decodes arbitrary bytes in one of the encodings, in two blocks cut anywhere, and
-// holds the result against a decoding in one block. Then it encodes the symbols back
-// and decodes them again: the symbols and kept characters must come back as they were,
-// and with CR LF line ends the same with every line feed after a carriage return.
+// Decodes arbitrary bytes in one of the encodings along the plain path, one character
+// at a time, and holds every fast path against it, in one block and in two cut
+// anywhere. Then it encodes the symbols back along every path, which must give the
+// plain path's bytes, and decodes them again: the symbols and kept characters must come
+// back as they were, and with CR LF line ends the same with every line feed after a
+// carriage return.
 //
 // The first byte of the input chooses the encoding, the second where the first block
 // ends; the rest is the text. The text is also decided on: widened to UTF-16 units
@@ -17,6 +19,7 @@
 
 namespace {
 
+using scribora::CodecPath;
 using scribora::Decoder;
 using scribora::Encoder;
 using scribora::Encoding;
@@ -27,8 +30,11 @@ struct Decoded {
   bool operator==(const Decoded&) const = default;
 };
 
-Decoded decode(Encoding encoding, std::string_view bytes, std::size_t first_block) {
-  Decoder decoder(encoding);
+constexpr CodecPath kFastPaths[] = {CodecPath::kWords, scribora::kFastestCodecPath};
+
+Decoded decode(Encoding encoding, std::string_view bytes, std::size_t first_block,
+               CodecPath path = scribora::kFastestCodecPath) {
+  Decoder decoder(encoding, path);
   Decoded decoded;
   decoder.decode(bytes.substr(0, first_block), decoded.symbols, decoded.kept);
   decoder.decode(bytes.substr(first_block), decoded.symbols, decoded.kept);
@@ -36,10 +42,11 @@ Decoded decode(Encoding encoding, std::string_view bytes, std::size_t first_bloc
   return decoded;
 }
 
-std::string encode(Encoding encoding, const Decoded& decoded, bool crlf_line_ends) {
+std::string encode(Encoding encoding, const Decoded& decoded, bool crlf_line_ends,
+                   CodecPath path = scribora::kFastestCodecPath) {
   std::string bytes;
   std::size_t next_kept = 0;
-  Encoder(encoding, crlf_line_ends).encode(decoded.symbols, decoded.kept, next_kept, bytes);
+  Encoder(encoding, crlf_line_ends, path).encode(decoded.symbols, decoded.kept, next_kept, bytes);
   if (next_kept != decoded.kept.size()) {
     std::fprintf(stderr, "encoding check failed: %zu of %zu kept characters written\n", next_kept,
                  decoded.kept.size());
@@ -64,10 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
   const std::size_t first_block = data[1] % (text.size() + 1);
 
-  const Decoded decoded = decode(encoding, text, text.size());
-  check(decode(encoding, text, first_block) == decoded, "two blocks decode unlike one");
+  const Decoded decoded = decode(encoding, text, text.size(), CodecPath::kPlain);
+  check(decode(encoding, text, first_block, CodecPath::kPlain) == decoded,
+        "two blocks decode unlike one");
+  for (const CodecPath path : kFastPaths) {
+    check(decode(encoding, text, text.size(), path) == decoded, "a fast path decodes unlike plain");
+    check(decode(encoding, text, first_block, path) == decoded,
+          "a fast path decodes two blocks unlike plain");
+  }
 
-  const std::string written = encode(encoding, decoded, false);
+  const std::string written = encode(encoding, decoded, false, CodecPath::kPlain);
+  const std::string written_crlf = encode(encoding, decoded, true, CodecPath::kPlain);
+  for (const CodecPath path : kFastPaths) {
+    check(encode(encoding, decoded, false, path) == written, "a fast path encodes unlike plain");
+    check(encode(encoding, decoded, true, path) == written_crlf,
+          "a fast path encodes CR LF unlike plain");
+  }
   check(decode(encoding, written, written.size()) == decoded,
         "the written text decodes to other symbols");
 
@@ -76,7 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (symbol == '\n') with_carriage_returns.symbols += '\r';
     with_carriage_returns.symbols += symbol;
   }
-  const std::string written_crlf = encode(encoding, decoded, true);
   check(decode(encoding, written_crlf, written_crlf.size()) == with_carriage_returns,
         "the text written with CR LF decodes to other symbols");
 

@@ -216,6 +216,37 @@ TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
   }
 }
 
+// A chunk ends after the last line feed among its first `kChunkSymbols` symbols, found
+// sixteen at a time, wherever it stands among them, or after the first line when none
+// does.
+TEST(FastPipeline, ChunkEndsAfterItsLastLineFeed) {
+  constexpr std::size_t kChunk = engine::kChunkSymbols;
+  const std::size_t kStart = 3;
+  const std::size_t kLength = kStart + 2 * kChunk;
+  struct Case {
+    std::vector<std::size_t> feeds;  // from the start
+    std::size_t end;                 // from the start
+  };
+  const Case kCases[] = {
+      {{0}, 1},
+      {{15}, 16},
+      {{16}, 17},
+      {{0, 17}, 18},
+      {{kChunk - 16}, kChunk - 15},
+      {{kChunk - 17, kChunk - 1}, kChunk},
+      {{kChunk}, kChunk + 1},
+      {{kChunk + 5, 2 * kChunk - 1}, kChunk + 6},
+      {{}, 2 * kChunk},
+  };
+  for (const Case& test : kCases) {
+    std::string lines(kLength, 'a');
+    for (const std::size_t feed : test.feeds)
+      lines[kStart + feed] = '\n';
+    EXPECT_EQ(engine::chunk_end(lines.data(), kStart, kLength), kStart + test.end)
+        << "first line feed at " << (test.feeds.empty() ? 0 : test.feeds.front());
+  }
+}
+
 // All the lines at once, with the room `translate_lines` asks for and no more.
 TEST(FastPipeline, TranslateLinesGivesWhatThePassesGiveLineByLine) {
   for (const Language language : kBothLanguages) {

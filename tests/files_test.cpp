@@ -336,6 +336,136 @@ TEST_F(FilesTest, AFileWithoutWritePermissionIsNotReplaced) {
   EXPECT_EQ(names(), std::set<std::string>{"output.txt"});
 }
 
+// The owner and group stay where the process may give them, as the superuser may (the
+// rows of another user's file need the superuser and are passed over otherwise);
+// set-user-ID, set-group-ID and sticky bits are not carried to the new content.
+TEST_F(FilesTest, TheReplacementKeepsOwnerAndGroupButNoSpecialBits) {
+  const bool superuser = geteuid() == 0;
+  constexpr uid_t kOtherUser = 65534;
+  constexpr gid_t kOtherGroup = 65534;
+  const struct {
+    const char* what;
+    bool other_owner;
+    mode_t bits;
+    mode_t kept;
+  } cases[] = {
+      {"another user's file", true, 0640, 0640},
+      {"a set-user-ID program", false, 04755, 0755},
+      {"set-group-ID and sticky", false, 03775, 0775},
+      {"another user's set-user-ID program", true, 04750, 0750},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    if (row.other_owner && !superuser) continue;
+    put("output.txt", kEarlier);
+    if (row.other_owner) {
+      ASSERT_EQ(chown(at("output.txt").c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    ASSERT_EQ(chmod(at("output.txt").c_str(), row.bits), 0);
+    struct stat earlier;
+    ASSERT_EQ(stat(at("output.txt").c_str(), &earlier), 0);
+    OutputFile output;
+    EXPECT_EQ(replace(output, at("output.txt"), kPieces), "") << output.error();
+    struct stat replaced;
+    ASSERT_EQ(stat(at("output.txt").c_str(), &replaced), 0);
+    EXPECT_NE(replaced.st_ino, earlier.st_ino) << "the file was not replaced";
+    EXPECT_EQ(replaced.st_uid, earlier.st_uid);
+    EXPECT_EQ(replaced.st_gid, earlier.st_gid);
+    EXPECT_EQ(replaced.st_mode & 07777, row.kept) << std::oct << (replaced.st_mode & 07777);
+    EXPECT_EQ(content("output.txt"), joined(kPieces));
+  }
+}
+
+// In a sticky folder that everyone may write, a link that neither the user nor the
+// folder's owner made is not followed, as the kernel follows none: anyone could have
+// planted it there to have another user's run replace a file of the planter's choice.
+TEST_F(FilesTest, ALinkPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs the superuser";
+  constexpr uid_t kOtherUser = 65534;
+  constexpr uid_t kThirdUser = 65533;
+  const struct {
+    const char* what;
+    mode_t folder_bits;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a shared sticky folder", 01777, 0, kOtherUser, false},
+      {"a link of the folder's owner", 01777, kOtherUser, kOtherUser, true},
+      {"a link of neither in another user's sticky folder", 01777, kOtherUser, kThirdUser, false},
+      {"the user's own link", 01777, kOtherUser, 0, true},
+      {"a folder without the sticky bit", 0777, 0, kOtherUser, true},
+      {"a sticky folder others may not write", 01775, 0, kOtherUser, true},
+  };
+  put("target.txt", kEarlier);
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    const std::string shared = at("shared");
+    std::filesystem::remove_all(shared);
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chown(shared.c_str(), row.folder_owner, row.folder_owner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), row.folder_bits), 0);
+    const std::string link = shared + "/output.txt";
+    ASSERT_EQ(symlink(at("target.txt").c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), row.link_owner, row.link_owner), 0);
+    put("target.txt", kEarlier);
+    OutputFile output;
+    const std::string failed_step = replace(output, link, kPieces);
+    if (row.followed) {
+      EXPECT_EQ(failed_step, "") << output.error();
+      EXPECT_EQ(content("target.txt"), joined(kPieces));
+    } else {
+      EXPECT_EQ(failed_step, "open");
+      EXPECT_EQ(output.error(), "Permission denied");
+      EXPECT_EQ(content("target.txt"), kEarlier);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+}
+
+// ------------------------------------------------------- temporary names ---
+
+// The temporary name does not grow with the name of the output: any name the folder
+// allows can be replaced.
+TEST_F(FilesTest, TheLongestNameAFolderAllowsIsReplaced) {
+  for (const std::size_t length : {std::size_t{238}, std::size_t{255}}) {
+    const std::string name(length, 'n');
+    put(name.c_str(), kEarlier);
+    OutputFile output;
+    EXPECT_EQ(replace(output, at(name.c_str()), kPieces), "") << length << ": " << output.error();
+    EXPECT_EQ(content(name.c_str()), joined(kPieces));
+    EXPECT_EQ(names(), std::set<std::string>{name});
+    std::filesystem::remove(at(name.c_str()));
+  }
+}
+
+// Names that could be known before the run (the process id and a counter) were
+// planted by another user as links; none of them may stop the run or be written.
+TEST_F(FilesTest, PlantedNamesDoNotStopTheReplacement) {
+  put("output.txt", kEarlier);
+  put("elsewhere.txt", "not to be written\n");
+  std::set<std::string> planted;
+  for (int counter = 0; counter < 1000; ++counter) {
+    const std::string name =
+        ".output.txt.scribora-" + std::to_string(getpid()) + "-" + std::to_string(counter);
+    ASSERT_EQ(symlink(at("elsewhere.txt").c_str(), at(name.c_str()).c_str()), 0);
+    planted.insert(name);
+  }
+  OutputFile output;
+  ASSERT_TRUE(output.open(at("output.txt").c_str())) << output.error();
+  std::set<std::string> temporaries;
+  for (const std::string& name : names()) {
+    if (name != "output.txt" && name != "elsewhere.txt" && planted.count(name) == 0)
+      temporaries.insert(name);
+  }
+  ASSERT_EQ(temporaries.size(), 1u);
+  EXPECT_LE(temporaries.begin()->size(), 32u) << *temporaries.begin();
+  ASSERT_TRUE(output.write(kPieces[0].data(), kPieces[0].size()));
+  ASSERT_TRUE(output.commit()) << output.error();
+  EXPECT_EQ(content("output.txt"), kPieces[0]);
+  EXPECT_EQ(content("elsewhere.txt"), "not to be written\n");
+}
+
 // ---------------------------------------------------------- two at once ---
 
 TEST_F(FilesTest, TwoOutputsAtOnceShareNoTemporaryAndTheLastCommitWinsWhole) {

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/console.h"
 #include "app/files.h"
+#include "app/memory.h"
 #include "app/quoting.h"
 #include "app/text_input.h"
 #include "app/transcription.h"
@@ -120,7 +122,7 @@ SymbolText first_symbols(const SymbolText& text, std::size_t count) {
 // is transcribed.
 class Reading {
  public:
-  Reading(std::FILE* console, Language language) : console_(console), batch_(language) {
+  explicit Reading(Language language) : batch_(language) {
     // The buffer of the run is taken up front.
     batch_.reserve(kBatchSymbols);
   }
@@ -148,6 +150,9 @@ class Reading {
   std::int32_t input_characters() const { return input_characters_; }
   std::int32_t output_length() const { return static_cast<std::int32_t>(output_length_); }
   bool limit_stop() const { return limit_stop_; }
+  // After a limit stop: its warning, and the number of the line it stopped at.
+  const std::string& warning() const { return warning_; }
+  std::int32_t line_number() const { return line_number_; }
   std::int64_t end_reading() const { return end_reading_; }
   // Whether the output holds the whole transcription so far: no open or write failed.
   bool written() const { return output_ != nullptr; }
@@ -179,41 +184,36 @@ class Reading {
   }
 
   void stop_before_translation(std::int32_t length) {
-    stop();
-    report_limit_stop(
-        console_,
+    stop(
         format("WARNING:\n%d character(s) too much (before translation) in line %d.\n"
                "Maximum amount of characters allowed for one line: %d'%03d (before "
                "translation)\n\n\n",
                length - static_cast<std::int32_t>(kPerLineLimit), line_number_,
-               static_cast<int>(kPerLineLimit / 1000), static_cast<int>(kPerLineLimit % 1000)),
-        line_number_);
+               static_cast<int>(kPerLineLimit / 1000), static_cast<int>(kPerLineLimit % 1000)));
   }
 
   void stop_after_translation(std::int32_t length) {
-    stop();
     const auto allowed = static_cast<std::int32_t>(remaining());
-    report_limit_stop(
-        console_,
+    stop(
         format("WARNING:\nMaximum amount of total characters reached on line %d:\n"
                "%d character(s) too much (after translation) in line %d.\n\n"
                "Maximum amount of characters allowed for this line: %d (after translation)\n\n\n",
-               line_number_, length - allowed, line_number_, allowed),
-        line_number_);
+               line_number_, length - allowed, line_number_, allowed));
   }
 
-  void stop() {
+  void stop(std::string warning) {
     end_reading_ = console::milliseconds();
     limit_stop_ = true;
+    warning_ = std::move(warning);
   }
 
-  std::FILE* console_;
   LineBatch batch_;
   TextOutput* output_ = nullptr;
   std::size_t output_length_ = 0;
   std::int32_t line_number_ = 1;
   std::int32_t input_characters_ = 0;
   bool limit_stop_ = false;
+  std::string warning_;
   std::int64_t end_reading_ = 0;
 };
 
@@ -230,7 +230,7 @@ int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings
   // once the whole text is read and written; a failure before that leaves output.txt alone.
   files::OutputFile output_file;
   std::optional<TextOutput> output;
-  Reading reading(console, settings.language);
+  Reading reading(settings.language);
   Encoding encoding;
   {
     files::InputFile input_file;
@@ -252,13 +252,18 @@ int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings
       return fail(console, format("Could not read %s\n\n", in_quotes(files.input).c_str()));
     }
   }
+  // The end is written even with no line at all, so that an empty text still gets its
+  // byte order mark. output.txt is replaced before the pause of a limit stop, so that a
+  // run ended there (Ctrl-C, a closed terminal) still leaves the lines the warning says
+  // are written.
+  const bool written = reading.written() && output->write(SymbolText{}) && output_file.commit();
+  if (reading.limit_stop()) {
+    report_limit_stop(console, reading.warning(), reading.line_number());
+  }
   console::write_text(console,
                       format("Translating %d character(s) from %s was successful.\n",
                              reading.input_characters(), named(files.input, encoding).c_str()));
-
-  // The end is written even with no line at all, so that an empty text still gets its
-  // byte order mark.
-  if (!reading.written() || !output->write(SymbolText{}) || !output_file.commit()) {
+  if (!written) {
     return fail(console, format("Could not write %s\n\n", in_quotes(files.output).c_str()));
   }
   console::write_text(
@@ -277,22 +282,46 @@ int transcribe_files(const BatchFiles& files, std::FILE* console, const Settings
   return kSuccess;
 }
 
+// The run's report of a shortage of memory, which may have to be made where no memory
+// is left at all, so it allocates nothing: its message is made at the start of the run,
+// and where even that found no memory, the name is shown as it is.
+std::FILE* shortage_console = nullptr;
+const char* shortage_input = nullptr;
+std::string shortage_message;
+
+void report_shortage() {
+  if (shortage_message.empty()) {
+    std::fprintf(shortage_console, "Not enough memory to translate \"%s\"\n\n", shortage_input);
+  } else {
+    std::fputs(shortage_message.c_str(), shortage_console);
+  }
+  console::pause(shortage_console);
+}
+
 }  // namespace
 
 int run_batch(const BatchFiles& files, std::FILE* console, const Settings& settings) {
+  shortage_console = console;
+  shortage_input = files.input;
+  shortage_message.clear();
+  memory::set_shortage_report(report_shortage);
   console::clear(console);
   const std::int64_t start_reading = console::milliseconds();
-  put_line(console, format("SCRIBORA | Version %s | %s\n", SCRIBORA_VERSION,
-                           language_name(settings.language))
-                        .c_str());
+  std::fprintf(console, "SCRIBORA | Version %s | %s\n\n", SCRIBORA_VERSION,
+               language_name(settings.language));
   put_line(console, "Translating...\n");
+  int status;
   try {
-    return transcribe_files(files, console, settings, start_reading);
+    shortage_message =
+        format("Not enough memory to translate %s\n\n", in_quotes(files.input).c_str());
+    status = transcribe_files(files, console, settings, start_reading);
   } catch (const std::bad_alloc&) {
     // output.txt is as it was: the temporary file is dropped with the output of the run.
-    return fail(console,
-                format("Not enough memory to translate %s\n\n", in_quotes(files.input).c_str()));
+    report_shortage();
+    status = kFailure;
   }
+  memory::set_shortage_report(nullptr);
+  return status;
 }
 
 }  // namespace scribora

@@ -11,10 +11,6 @@
 
 namespace scribora::console {
 
-// Makes sure standard input, output and error are open, so that a file the run
-// opens never takes their place.
-void guard_standard_streams();
-
 // Makes sure that a console that went away ends no run before its output is written.
 void outlive_the_console();
 

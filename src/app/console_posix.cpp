@@ -1,6 +1,5 @@
 // The platform layer on Linux and other POSIX systems, where the command
 // interpreter has no "CLS" or "PAUSE" and text mode converts nothing.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -136,15 +135,6 @@ void wait_for_key() {
 }
 
 }  // namespace
-
-void guard_standard_streams() {
-  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
-      // open() takes the lowest free descriptor, which is this one.
-      open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    }
-  }
-}
 
 // A console pipe whose reader has gone must not end the run before output.txt is written.
 void outlive_the_console() {

@@ -27,10 +27,7 @@ bool is_console(HANDLE handle) {
 
 }  // namespace
 
-// Nothing to guard here: the C library keeps the three standard descriptors
-// reserved even when the process got no handle for them, so no file the run
-// opens can take their place, and a vanished console raises no signal.
-void guard_standard_streams() {}
+// A vanished console raises no signal.
 void outlive_the_console() {}
 
 void clear(std::FILE* out) {

@@ -2,9 +2,11 @@
 //
 // The output never half replaces what the user had: a path that names a regular file
 // (or a link to one) is written to a new temporary file beside it, which is synced
-// and then renamed over it in one step. Anything that fails on the way leaves the
-// earlier file as it was and no temporary file behind. Standard output, and a path
-// that names no regular file (a device, a FIFO), is written in place.
+// and then renamed over it in one step. Anything that fails on the way, a signal that
+// ends the process included, leaves the earlier file as it was and no temporary file
+// behind. Standard output, a path that names no regular file (a device, a FIFO), and a
+// path that names one of the process's open descriptors (/dev/stdout, /dev/fd/N) are
+// written in place.
 #ifndef SCRIBORA_APP_FILES_H_
 #define SCRIBORA_APP_FILES_H_
 
@@ -23,8 +25,9 @@ class InputFile {
 
   // Opens the file `path` for reading; false on failure, with error() telling why.
   bool open(const char* path);
-  // Reads standard input from here on.
-  void use_standard_input();
+  // Reads standard input from here on; false when it was closed when the process
+  // started, with error() telling so.
+  bool use_standard_input();
 
   // Reads up to `size` bytes into `buffer` and returns how many, 0 at the end of the
   // text, or -1 on a failure, with error() telling why.
@@ -34,6 +37,8 @@ class InputFile {
   const std::string& error() const { return error_; }
 
  private:
+  friend class OutputFile;
+
   // Each platform keeps its own handle here.
   long long handle_ = -1;
   bool owned_ = false;
@@ -53,7 +58,13 @@ class OutputFile {
   // why. Nothing the user had is changed until commit().
   bool open(const char* path);
   // Writes to standard output from here on; commit() then only checks it was written.
-  void use_standard_output();
+  // False when standard output was closed when the process started, with error()
+  // telling so.
+  bool use_standard_output();
+
+  // Whether this output is written in place into the very file that `input` reads, as
+  // with standard output appended to the input file: the run would read what it writes.
+  bool overwrites(const InputFile& input) const;
 
   // Writes all `size` bytes of `data`; false on failure, with error() telling why.
   bool write(const char* data, std::size_t size);
@@ -79,8 +90,22 @@ class OutputFile {
 #endif
   Path path_;       // the file to replace
   Path temporary_;  // the file written, renamed over path_ by commit()
+#ifndef _WIN32
+  int folder_ = -1;  // the folder of both, which path_ and temporary_ name files in
+  int slot_ = -1;    // where the temporary file is noted for removal at a signal
+#endif
   std::string error_;
 };
+
+// Makes sure standard input, output and error are open, so that no file the run opens
+// takes their place. Called once, where the process starts; a stream that was closed
+// then is made the null device, and use_standard_input() and use_standard_output()
+// refuse it.
+void guard_standard_streams();
+
+// Removes the temporary files of every output not committed yet. Safe in a signal
+// handler; the outputs end with the process.
+void remove_temporaries();
 
 // The operations the file layer asks the system for, in the order a run makes them.
 enum class Operation { kOpen, kRead, kWrite, kSync, kClose, kRename };

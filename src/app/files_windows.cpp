@@ -1,11 +1,14 @@
 // The file layer on Windows: CreateFileW, ReadFile and WriteFile on handles, and the
 // output replaced by FlushFileBuffers and MoveFileExW of a temporary file in its folder.
+#define _CRT_RAND_S  // rand_s, the system's random numbers
+#include <stdlib.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/files.h"
 
@@ -25,7 +28,15 @@ bool injected_fault(Operation operation) {
 // One read or write asks for at most this much, well below what a single call can take.
 constexpr DWORD kLargestTransfer = DWORD{1} << 30;
 
-// Attempts at a fresh temporary name before the folder is taken to be unusable.
+// A temporary file is named by this prefix and random characters: short beside any
+// name a folder allows, and unknown to anyone before it is made.
+constexpr wchar_t kTemporaryPrefix[] = L".scribora-";
+constexpr int kRandomCharacters = 12;
+constexpr wchar_t kNameCharacters[] =
+    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// Attempts at a fresh temporary name before the folder is taken to be unusable: a
+// clash with a file already there takes another random name.
 constexpr int kTemporaryNameAttempts = 100;
 
 HANDLE as_handle(long long handle) {
@@ -77,10 +88,6 @@ std::wstring folder_of(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
-std::wstring name_of(const std::wstring& path) {
-  return path.substr(folder_of(path).size());
-}
-
 // The path of the file `file` finally is, past every link on the way.
 bool final_path(HANDLE file, std::wstring& path) {
   path.assign(MAX_PATH, L'\0');
@@ -95,16 +102,51 @@ bool final_path(HANDLE file, std::wstring& path) {
   return !path.empty();
 }
 
-// The process's own counter makes the name unique within the run, the process id
-// among the runs at the same time; CREATE_NEW skips a name left behind by an earlier one.
+// The temporary files not committed yet. Ctrl-C, Ctrl-Break and the closing of the
+// console window end the process from a thread of the system's own, which removes them
+// first; they are opened to allow that.
+std::mutex temporaries_lock;
+std::vector<std::wstring> temporaries;
+
+BOOL WINAPI remove_temporaries_at_the_end(DWORD) {
+  remove_temporaries();
+  return FALSE;  // the system's own handler then ends the process
+}
+
+void note_temporary(const std::wstring& temporary) {
+  static std::once_flag handler_set;
+  std::call_once(handler_set, [] { SetConsoleCtrlHandler(remove_temporaries_at_the_end, TRUE); });
+  const std::lock_guard<std::mutex> hold(temporaries_lock);
+  temporaries.push_back(temporary);
+}
+
+void forget_temporary(const std::wstring& temporary) {
+  const std::lock_guard<std::mutex> hold(temporaries_lock);
+  const auto noted = std::find(temporaries.begin(), temporaries.end(), temporary);
+  if (noted != temporaries.end()) temporaries.erase(noted);
+}
+
+// A fresh random name each time; CREATE_NEW never opens a file planted there.
 HANDLE create_temporary(const std::wstring& target, std::wstring& temporary) {
-  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    temporary = folder_of(target) + L"." + name_of(target) + L".scribora-" +
-                std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
-    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    temporary = folder_of(target) + kTemporaryPrefix;
+    for (int i = 0; i < kRandomCharacters; ++i) {
+      unsigned int random = 0;
+      if (rand_s(&random) != 0) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return INVALID_HANDLE_VALUE;
+      }
+      temporary += kNameCharacters[random % (std::size(kNameCharacters) - 1)];
+    }
+    // Noted before it exists, so that no moment has the file without the note.
+    note_temporary(temporary);
+    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    const DWORD reason = GetLastError();
+    forget_temporary(temporary);
+    SetLastError(reason);
+    if (reason != ERROR_FILE_EXISTS) return INVALID_HANDLE_VALUE;
   }
   return INVALID_HANDLE_VALUE;
 }
@@ -117,6 +159,17 @@ void set_fault_hook(FaultHook hook) {
 
 // Windows has no file-size signal.
 void ignore_file_size_signal() {}
+
+// Nothing to guard here: the C library keeps the three standard descriptors reserved
+// even when the process got no handle for them, so no file the run opens can take
+// their place; a stream without a handle fails at its use.
+void guard_standard_streams() {}
+
+void remove_temporaries() {
+  const std::lock_guard<std::mutex> hold(temporaries_lock);
+  for (const std::wstring& temporary : temporaries)
+    DeleteFileW(temporary.c_str());
+}
 
 // ------------------------------------------------------------------- input ---
 
@@ -145,10 +198,15 @@ bool InputFile::open(const char* path) {
   return true;
 }
 
-void InputFile::use_standard_input() {
+bool InputFile::use_standard_input() {
   if (owned_) CloseHandle(as_handle(handle_));
-  handle_ = as_number(GetStdHandle(STD_INPUT_HANDLE));
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  handle_ = as_number(input == nullptr ? INVALID_HANDLE_VALUE : input);
   owned_ = false;
+  if (handle_ != as_number(INVALID_HANDLE_VALUE)) return true;
+  SetLastError(ERROR_INVALID_HANDLE);
+  error_ = system_error();
+  return false;
 }
 
 long long InputFile::read(char* buffer, std::size_t size) {
@@ -221,12 +279,33 @@ bool OutputFile::open(const char* path) {
   return true;
 }
 
-void OutputFile::use_standard_output() {
+bool OutputFile::use_standard_output() {
   abandon();
   error_.clear();
-  handle_ = as_number(GetStdHandle(STD_OUTPUT_HANDLE));
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    error_ = system_error();
+    return false;
+  }
+  handle_ = as_number(output);
   owned_ = false;
   in_place_ = true;
+  return true;
+}
+
+bool OutputFile::overwrites(const InputFile& input) const {
+  const HANDLE output_file = as_handle(handle_);
+  const HANDLE input_file = as_handle(input.handle_);
+  BY_HANDLE_FILE_INFORMATION output_information{};
+  BY_HANDLE_FILE_INFORMATION input_information{};
+  return in_place_ && output_file != INVALID_HANDLE_VALUE && input_file != INVALID_HANDLE_VALUE &&
+         GetFileType(output_file) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(output_file, &output_information) &&
+         GetFileInformationByHandle(input_file, &input_information) &&
+         output_information.dwVolumeSerialNumber == input_information.dwVolumeSerialNumber &&
+         output_information.nFileIndexHigh == input_information.nFileIndexHigh &&
+         output_information.nFileIndexLow == input_information.nFileIndexLow;
 }
 
 bool OutputFile::write(const char* data, std::size_t size) {
@@ -282,6 +361,7 @@ bool OutputFile::commit() {
     abandon();
     return false;
   }
+  forget_temporary(temporary_);
   temporary_.clear();
   in_place_ = false;
   return true;
@@ -289,7 +369,10 @@ bool OutputFile::commit() {
 
 void OutputFile::abandon() {
   if (owned_) CloseHandle(as_handle(handle_));
-  if (!temporary_.empty()) DeleteFileW(temporary_.c_str());
+  if (!temporary_.empty()) {
+    DeleteFileW(temporary_.c_str());
+    forget_temporary(temporary_);
+  }
   handle_ = as_number(INVALID_HANDLE_VALUE);
   owned_ = false;
   in_place_ = false;

@@ -8,6 +8,7 @@
 
 #include "app/console.h"
 #include "app/files.h"
+#include "app/memory.h"
 #include "app/quoting.h"
 #include "app/text_input.h"
 #include "app/transcription.h"
@@ -73,16 +74,16 @@ int transcribe(const char* input_name, const char* output_name, const Settings& 
   LineBatch batch(settings.language);
   {
     files::InputFile input_file;
-    if (is_standard_stream(input_name)) {
-      input_file.use_standard_input();
-    } else if (!input_file.open(input_name)) {
+    if (is_standard_stream(input_name) ? !input_file.use_standard_input()
+                                       : !input_file.open(input_name)) {
       return report(input_shown, input_file.error());
     }
-    if (is_standard_stream(output_name)) {
-      output_file.use_standard_output();
-    } else if (!output_file.open(output_name)) {
+    if (is_standard_stream(output_name) ? !output_file.use_standard_output()
+                                        : !output_file.open(output_name)) {
       return report(output_shown, output_file.error());
     }
+    // Standard output appended to the input file would feed the run its own output.
+    if (output_file.overwrites(input_file)) return report(input_shown, "input file is output file");
 
     TextInput input(input_file, settings.encoding);
     if (!input.start()) return report(input_shown, input_file.error());
@@ -107,7 +108,7 @@ int run_filter(const char* input, const char* output, const Settings& settings) 
   try {
     return transcribe(input, output, settings);
   } catch (const std::bad_alloc&) {
-    std::fputs("scribora: not enough memory\n", stderr);
+    std::fputs(memory::kShortageMessage, stderr);
     return kFailure;
   }
 }

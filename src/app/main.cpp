@@ -3,6 +3,7 @@
 // with one it is a filter.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/dropped_file.h"
 #include "app/files.h"
 #include "app/filter.h"
+#include "app/memory.h"
 #include "app/settings.h"
 #include "app/transcription_pool.h"
 
@@ -37,9 +39,10 @@ int print(const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   using scribora::CommandLine;
-  scribora::console::guard_standard_streams();
+  scribora::memory::keep_a_reserve();
+  scribora::files::guard_standard_streams();
   // A file-size limit makes the write fail, which is reported, instead of ending the run.
   scribora::files::ignore_file_size_signal();
   scribora::Settings defaults;
@@ -73,4 +76,7 @@ int main(int argc, char** argv) {
       return kUsageStatus;
   }
   return kUsageStatus;
+} catch (const std::bad_alloc&) {
+  std::fputs(scribora::memory::kShortageMessage, stderr);
+  return 1;
 }

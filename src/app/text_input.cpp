@@ -117,14 +117,8 @@ bool TextInput::read_block() {
 std::size_t TextInput::kept_count(std::string_view symbols) const {
   // Most texts keep no character at all, and then no symbol needs to be looked at.
   if (kept_from_ == kept_.size()) return 0;
-  std::size_t count = 0;
-  for (const char *at = symbols.data(), *end = at + symbols.size();
-       (at = static_cast<const char*>(
-            std::memchr(at, kKeptSymbol, static_cast<std::size_t>(end - at)))) != nullptr;
-       ++at) {
-    ++count;
-  }
-  return count;
+  // Counted in one sweep: in a text mostly outside Windows-1252 every other symbol is one.
+  return static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), kKeptSymbol));
 }
 
 std::size_t TextInput::whole_line_end(std::size_t longest) {

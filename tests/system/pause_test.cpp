@@ -10,14 +10,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "console_report.h"
 #include "program_run.h"
@@ -238,6 +241,19 @@ class Program {
     return ::testing::AssertionSuccess();
   }
 
+  // Waits until `signal_number` has ended the program, reading the console meanwhile.
+  ::testing::AssertionResult ends_by_signal(int signal_number) {
+    const auto deadline = Clock::now() + kStepLimit;
+    while (!changed(WNOHANG)) {
+      if (Clock::now() > deadline) return ::testing::AssertionFailure() << "the program runs on";
+      terminal_.read_console(milliseconds(10));
+    }
+    if (!WIFSIGNALED(status_) || WTERMSIG(status_) != signal_number) {
+      return ::testing::AssertionFailure() << "the program ended with status " << status_;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
  private:
   // Whether waitpid with `options` reports a change; an ending is recorded.
   bool changed(int options) {
@@ -350,6 +366,28 @@ TEST(Pause, AfterStopAndContinueItStillTakesOneUnechoedKey) {
       << "after SIGCONT the terminal is not back in single-key mode";
   ASSERT_TRUE(program.still_running_after(kStillWaiting)) << "the pause did not wait";
   expect_last_key_ends_the_run(run, program, "x");
+}
+
+// Ctrl-C at the warning of a limit stop, or the terminal closed there, ends the run; the
+// lines before the stop, which the warning says are written, are in output.txt, and no
+// temporary file is left.
+TEST(Pause, EndedAtTheLimitWarningTheLinesBeforeAreWritten) {
+  for (const int signal_number : {SIGINT, SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TerminalRun run("..\n.\n" + std::string(10001, '.') + "\n");
+    Program program(run.folder, run.terminal);
+    ASSERT_TRUE(program.shows_prompt(1));
+    ASSERT_EQ(kill(program.pid(), signal_number), 0);
+    ASSERT_TRUE(program.ends_by_signal(signal_number));
+    EXPECT_TRUE(same_mode(run.terminal.mode(), run.mode_before))
+        << "the terminal's mode was not restored";
+    EXPECT_EQ(read_bytes(run.folder.work() / "output.txt"), "..\n.\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(run.folder.work()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"input.txt", "output.txt"}));
+  }
 }
 
 }  // namespace

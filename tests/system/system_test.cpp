@@ -104,8 +104,8 @@ TEST(Lines, LineEndsAndZeroBytes) {
       {"mixed line ends", ".\n.\r\n\r\n\n.\r\n", ".\n.\r\n\r\n\n.\r\n", 8},
       {"carriage return inside a line", ".\r.\r\n", ".\r.\r\n", 4},
       {"carriage return at the end", ".\r\n.\r", ".\r\n.\r", 4},
-      {"zero byte", std::string("..\0Schule und\n...\n", 18), std::string("..\0Cule &\n...\n", 14),
-       18},
+      // Transcribed alike in both languages.
+      {"zero byte", std::string("..\0Schule\n...\n", 14), std::string("..\0Cule\n...\n", 12), 14},
       {"zero byte after the carriage return", std::string(".\r\0\n..\r\n", 8),
        std::string(".\r\0\n..\r\n", 8), 7},
       // A vowel after a zero byte begins a word.

@@ -1,11 +1,12 @@
 #include "app/encoding/decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdint>
 #include <cstring>
 
 #include "app/encoding/ascii_runs.h"
+#include "app/encoding/blocks.h"
 #include "app/encoding/utf8.h"
 
 namespace scribora {
@@ -31,7 +32,9 @@ constexpr std::array<char, 256> diaeresis_letters() {
 constexpr std::array<char, 256> kWithDiaeresisOf = diaeresis_letters();
 
 // Writes decoded symbols straight into room made at the end of `symbols` beforehand,
-// as many as the bytes can give at most; what is left unused is given back at the end.
+// as many as the bytes can give at most, and kept characters into room made at the end
+// of `kept` when the first comes, a few thousand at a time; what is left unused of
+// either is given back at the end.
 class SymbolWriter {
  public:
   SymbolWriter(std::string& symbols, std::u32string& kept, std::size_t most)
@@ -41,21 +44,18 @@ class SymbolWriter {
     start_ = symbols.data();
     out_ = start_ + used;
   }
-  ~SymbolWriter() { symbols_.resize(static_cast<std::size_t>(out_ - start_)); }
+  ~SymbolWriter() {
+    symbols_.resize(static_cast<std::size_t>(out_ - start_));
+    if (kept_out_ != nullptr) kept_.resize(static_cast<std::size_t>(kept_out_ - kept_.data()));
+  }
   SymbolWriter(const SymbolWriter&) = delete;
   SymbolWriter& operator=(const SymbolWriter&) = delete;
 
-  void put_unchanged(const unsigned char* bytes, std::size_t count) {
-    std::memcpy(out_, bytes, count);
-    out_ += count;
-  }
-
-  // Room for `count` symbols, which the caller fills.
-  char* take(std::size_t count) {
-    char* room = out_;
-    out_ += count;
-    return room;
-  }
+  // Where the next symbol goes: a fast decoder writes a whole block there, which fits
+  // because the block's bytes give at least as many symbols as it writes, and then
+  // counts those it keeps.
+  char* room() { return out_; }
+  void advance(std::size_t count) { out_ += count; }
 
   void put_byte(unsigned char byte) { *out_++ = static_cast<char>(byte); }
 
@@ -72,147 +72,255 @@ class SymbolWriter {
     }
     const int byte = windows1252_byte(code_point);
     if (byte == kNoByte) {
+      if (kept_out_ == kept_end_) make_kept_room();
       *out_++ = kKeptSymbol;
-      kept_ += code_point;
+      *kept_out_++ = code_point;
     } else {
       *out_++ = static_cast<char>(byte);
     }
   }
 
  private:
+  static constexpr std::size_t kKeptRoom = 4096;
+
+  void make_kept_room() {
+    const std::size_t used =
+        kept_out_ == nullptr ? kept_.size() : static_cast<std::size_t>(kept_out_ - kept_.data());
+    kept_.resize(used + kKeptRoom);
+    kept_out_ = kept_.data() + used;
+    kept_end_ = kept_.data() + kept_.size();
+  }
+
   std::string& symbols_;
   std::u32string& kept_;
   char* start_;
   char* out_;
+  char32_t* kept_out_ = nullptr;
+  char32_t* kept_end_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
-// UTF-8
+// One character at a time
 // ---------------------------------------------------------------------------
 
-// Decodes UTF-8 `bytes` up to a sequence cut by their end and returns how many bytes
-// it decoded; at the end of the text (`at_end`) a cut sequence decodes too. A byte
-// that starts no complete valid sequence is its own Windows-1252 symbol.
-std::size_t decode_utf8(const unsigned char* bytes, std::size_t size, bool at_end,
-                        std::string& symbols, std::u32string& kept) {
-  SymbolWriter writer(symbols, kept, size);
-  std::size_t at = 0;
+// What a step returns for a sequence that the end of the bytes cuts.
+constexpr std::size_t kCutByTheEnd = static_cast<std::size_t>(-1);
+
+// Decodes the UTF-8 character at `at`, or the byte there that starts no complete valid
+// sequence, and returns where the next one starts; kCutByTheEnd for the start of a
+// valid sequence that the end of the bytes cuts, unless `at_end`.
+std::size_t utf8_step(const unsigned char* bytes, std::size_t size, std::size_t at, bool at_end,
+                      SymbolWriter& writer) {
+  const unsigned char lead = bytes[at];
+  if (lead < 0x80) {
+    writer.put_character(lead);
+    return at + 1;
+  }
+  const Utf8Read read = read_utf8(bytes + at, size - at);
+  if (read.sequence == Sequence::kCut && !at_end) return kCutByTheEnd;
+  if (read.sequence == Sequence::kComplete) {
+    writer.put_character(read.code_point);
+    return at + read.length;
+  }
+  writer.put_byte(lead);
+  return at + 1;
+}
+
+// Decodes the UTF-16 unit at `at`, or the surrogate pair there, and returns where the
+// next starts; kCutByTheEnd for a high surrogate whose pair the end of the bytes may
+// cut, unless `at_end`. An unpaired surrogate is U+FFFD.
+std::size_t utf16_step(const unsigned char* bytes, std::size_t size, std::size_t at,
+                       bool big_endian, bool at_end, SymbolWriter& writer) {
+  const auto unit_at = [&](std::size_t position) -> char32_t {
+    const unsigned char first = bytes[position];
+    const unsigned char second = bytes[position + 1];
+    return static_cast<char32_t>(big_endian ? first << 8 | second : second << 8 | first);
+  };
+  const char32_t unit = unit_at(at);
+  if (is_high_surrogate(unit)) {
+    if (at + 4 > size && !at_end) return kCutByTheEnd;
+    if (at + 4 <= size && is_low_surrogate(unit_at(at + 2))) {
+      writer.put_character(0x10000 + ((unit - 0xD800) << 10) + (unit_at(at + 2) - 0xDC00));
+      return at + 4;
+    }
+    writer.put_character(kReplacementCharacter);
+  } else if (is_low_surrogate(unit)) {
+    writer.put_character(kReplacementCharacter);
+  } else {
+    writer.put_character(unit);
+  }
+  return at + 2;
+}
+
+// ---------------------------------------------------------------------------
+// The plain decoders
+// ---------------------------------------------------------------------------
+
+// Each decodes from `at` to a sequence cut by the end of the bytes and returns how far
+// it decoded; at the end of the text (`at_end`) a cut sequence decodes too.
+
+std::size_t decode_utf8_plain(const unsigned char* bytes, std::size_t size, std::size_t at,
+                              bool at_end, SymbolWriter& writer) {
   while (at < size) {
-    const std::size_t run = unchanged_run(bytes + at, size - at, false);
-    writer.put_unchanged(bytes + at, run);
-    at += run;
-    if (at == size) break;
-    if (bytes[at] < 0x80) {  // kKeptSymbol or the zero byte
-      writer.put_character(bytes[at]);
-      ++at;
-      continue;
-    }
-    const Utf8Read read = read_utf8(bytes + at, size - at);
-    if (read.sequence == Sequence::kCut && !at_end) return at;
-    if (read.sequence == Sequence::kComplete) {
-      writer.put_character(read.code_point);
-      at += read.length;
-    } else {
-      writer.put_byte(bytes[at]);
-      ++at;
-    }
+    const std::size_t next = utf8_step(bytes, size, at, at_end, writer);
+    if (next == kCutByTheEnd) return at;
+    at = next;
   }
   return size;
 }
 
-// ---------------------------------------------------------------------------
-// UTF-16
-// ---------------------------------------------------------------------------
-
-// Whether the four UTF-16 units in `word` all pass unchanged; `high_bytes` marks the
-// bytes of the word that hold their high bytes. Those must be zero, and where they are
-// zero the low bytes follow the rule for a byte.
-bool four_unchanged_units(std::uint64_t word, std::uint64_t high_bytes) {
-  if ((word & high_bytes) != 0) return false;
-  return !may_stop_run(word | (high_bytes & 2 * kEveryByte), false);
-}
-
-// Decodes UTF-16 `bytes` up to a unit or surrogate pair cut by their end and returns
-// how many bytes it decoded; at the end of the text (`at_end`) those decode too.
-std::size_t decode_utf16(const unsigned char* bytes, std::size_t size, bool big_endian, bool at_end,
-                         std::string& symbols, std::u32string& kept) {
-  SymbolWriter writer(symbols, kept, size / 2 + 1);
-  const std::size_t low_byte = big_endian ? 1 : 0;
-  const std::size_t high_byte = 1 - low_byte;
-  const bool byte_order_of_host = big_endian == (std::endian::native == std::endian::big);
-  const std::uint64_t high_bytes = byte_order_of_host ? 0xFF00FF00FF00FF00 : 0x00FF00FF00FF00FF;
-  const auto unit_at = [&](std::size_t at) -> char32_t {
-    return static_cast<char32_t>(bytes[at + high_byte] << 8 | bytes[at + low_byte]);
-  };
-  std::size_t at = 0;
+// An odd last byte is U+FFFD at the end of the text.
+std::size_t decode_utf16_plain(const unsigned char* bytes, std::size_t size, std::size_t at,
+                               bool big_endian, bool at_end, SymbolWriter& writer) {
   while (at + 2 <= size) {
-    // ASCII units are copied low byte by low byte, four at a time where they can be.
-    std::size_t run_end = at;
-    for (; run_end + 8 <= size; run_end += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + run_end, 8);
-      if (!four_unchanged_units(word, high_bytes)) break;
-    }
-    while (run_end + 2 <= size && bytes[run_end + high_byte] == 0 &&
-           passes_unchanged(bytes[run_end + low_byte], false)) {
-      run_end += 2;
-    }
-    if (run_end > at) {
-      const std::size_t run = (run_end - at) / 2;
-      char* room = writer.take(run);
-      for (std::size_t k = 0; k < run; ++k) {
-        room[k] = static_cast<char>(bytes[at + 2 * k + low_byte]);
-      }
-      at = run_end;
-      continue;
-    }
-    const char32_t unit = unit_at(at);
-    if (is_high_surrogate(unit)) {
-      if (at + 4 > size && !at_end) return at;
-      if (at + 4 <= size && is_low_surrogate(unit_at(at + 2))) {
-        writer.put_character(0x10000 + ((unit - 0xD800) << 10) + (unit_at(at + 2) - 0xDC00));
-        at += 4;
-        continue;
-      }
-      writer.put_character(kReplacementCharacter);
-    } else if (is_low_surrogate(unit)) {
-      writer.put_character(kReplacementCharacter);
-    } else {
-      writer.put_character(unit);
-    }
-    at += 2;
+    const std::size_t next = utf16_step(bytes, size, at, big_endian, at_end, writer);
+    if (next == kCutByTheEnd) return at;
+    at = next;
   }
-  if (at < size) {  // one byte of a unit
+  if (at < size) {
     if (!at_end) return at;
     writer.put_character(kReplacementCharacter);
   }
   return size;
 }
 
-// Decodes `bytes` of a Unicode encoding and returns how many it decoded, the rest
-// being the start of a sequence that their end cuts.
-std::size_t decode_unicode(Encoding encoding, const unsigned char* bytes, std::size_t size,
-                           bool at_end, std::string& symbols, std::u32string& kept) {
-  if (encoding == Encoding::kUtf8) return decode_utf8(bytes, size, at_end, symbols, kept);
-  return decode_utf16(bytes, size, encoding == Encoding::kUtf16BE, at_end, symbols, kept);
+// ---------------------------------------------------------------------------
+// The fast decoders
+// ---------------------------------------------------------------------------
+
+// Each copies or narrows the characters that are their own symbols sixteen bytes at a
+// time, takes the plain step for the first that is not, and leaves the last bytes,
+// fewer than sixteen, to the plain decoder. A step that starts sixteen bytes before the
+// end is never cut.
+
+// Decodes the character at `at`, which is not its own symbol, as utf8_step does, but
+// takes a character of two bytes (a letter of Latin-1, Cyrillic, Greek) the short way.
+std::size_t utf8_fast_step(const unsigned char* bytes, std::size_t size, std::size_t at,
+                           bool at_end, SymbolWriter& writer) {
+  const unsigned char lead = bytes[at];
+  const unsigned char next = bytes[at + 1];
+  if (lead < 0xC2 || lead > 0xDF || (next & 0xC0) != 0x80) {
+    return utf8_step(bytes, size, at, at_end, writer);
+  }
+  const auto code_point = static_cast<char32_t>((lead & 0x1F) << 6 | (next & 0x3F));
+  if (code_point >= 0xA0 && code_point <= 0xFF) {
+    writer.put_byte(static_cast<unsigned char>(code_point));
+  } else {
+    writer.put_character(code_point);
+  }
+  return at + 2;
 }
 
-// Whether one of the eight bytes of `word` is below 0x02.
-bool has_control_byte(std::uint64_t word) {
-  return ((word - 2 * kEveryByte) & ~word & kHighBits) != 0;
+// A block of sixteen bytes that holds characters beyond ASCII is gone through by the
+// mask of where they start: the bytes between them are copied sixteen at a time. A
+// character that starts in the block may end three bytes past it, and each copy may
+// read sixteen bytes from there, so the blocks stop 36 bytes before the end.
+template <typename Scan>
+std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool at_end,
+                             SymbolWriter& writer) {
+  std::size_t at = 0;
+  while (at + 36 <= size) {
+    unsigned specials = Scan::utf8_specials(bytes + at);
+    std::size_t from = 0;  // the first byte of the block not decoded yet
+    while (specials != 0) {
+      const auto special = static_cast<std::size_t>(std::countr_zero(specials));
+      std::memcpy(writer.room(), bytes + at + from, 16);
+      writer.advance(special - from);
+      from = utf8_fast_step(bytes, size, at + special, at_end, writer) - at;
+      specials &= from < 16 ? ~0u << from : 0;
+    }
+    if (from < 16) {
+      std::memcpy(writer.room(), bytes + at + from, 16);
+      writer.advance(16 - from);
+      from = 16;
+    }
+    at += from;
+  }
+  return decode_utf8_plain(bytes, size, at, at_end, writer);
+}
+
+// A block of sixteen units that holds units other than those of their own symbols is
+// gone through by their mask: the narrowed units between them are copied. A surrogate
+// pair that starts in the block may end one unit past it, so the blocks stop 36 bytes
+// before the end.
+template <typename Scan>
+std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool big_endian,
+                              bool at_end, SymbolWriter& writer) {
+  std::size_t at = 0;
+  while (at + 36 <= size) {
+    // The low bytes of the block's units go straight to their place; where the block
+    // holds others, a copy of them, with room for a copy from past its last unit, is
+    // what is copied between those.
+    unsigned specials = Scan::narrow(bytes + at, big_endian, writer.room());
+    if (specials == 0) {
+      writer.advance(16);
+      at += 32;
+      continue;
+    }
+    char low[32];
+    std::memcpy(low, writer.room(), 16);
+    std::memset(low + 16, 0, 16);
+    std::size_t from = 0;  // the first unit of the block not decoded yet
+    while (specials != 0) {
+      const auto special = static_cast<std::size_t>(std::countr_zero(specials));
+      std::memcpy(writer.room(), low + from, 16);
+      writer.advance(special - from);
+      from = (utf16_step(bytes, size, at + 2 * special, big_endian, at_end, writer) - at) / 2;
+      specials &= from < 16 ? ~0u << from : 0;
+    }
+    if (from < 16) {
+      std::memcpy(writer.room(), low + from, 16);
+      writer.advance(16 - from);
+      from = 16;
+    }
+    at += 2 * from;
+  }
+  return decode_utf16_plain(bytes, size, at, big_endian, at_end, writer);
+}
+
+// Decodes `bytes` of a Unicode encoding along `path` and returns how many it decoded,
+// the rest being the start of a sequence that their end cuts.
+std::size_t decode_unicode(Encoding encoding, CodecPath path, const unsigned char* bytes,
+                           std::size_t size, bool at_end, std::string& symbols,
+                           std::u32string& kept) {
+  const bool utf8 = encoding == Encoding::kUtf8;
+  const bool big_endian = encoding == Encoding::kUtf16BE;
+  // The most symbols the bytes give; a fast UTF-16 decoder copies sixteen from where
+  // the last symbol of a block goes, which may lie past that.
+  SymbolWriter writer(symbols, kept, utf8 ? size : size / 2 + 16);
+  switch (path) {
+    case CodecPath::kPlain:
+      return utf8 ? decode_utf8_plain(bytes, size, 0, at_end, writer)
+                  : decode_utf16_plain(bytes, size, 0, big_endian, at_end, writer);
+    case CodecPath::kWords:
+      return utf8 ? decode_utf8_fast<WordScan>(bytes, size, at_end, writer)
+                  : decode_utf16_fast<WordScan>(bytes, size, big_endian, at_end, writer);
+    case CodecPath::kVector:
+#if SCRIBORA_ENCODING_VECTORS
+      return utf8 ? decode_utf8_fast<VectorScan>(bytes, size, at_end, writer)
+                  : decode_utf16_fast<VectorScan>(bytes, size, big_endian, at_end, writer);
+#else
+      break;
+#endif
+  }
+  return utf8 ? decode_utf8_plain(bytes, size, 0, at_end, writer)
+              : decode_utf16_plain(bytes, size, 0, big_endian, at_end, writer);
 }
 
 // In Windows-1252 every byte is its own symbol but the zero byte and kKeptSymbol itself,
 // which are kept as U+0000 and U+0001, as a Unicode text keeps them. Such bytes are
-// rare, so the symbols from `from` on are looked at eight at a time.
+// rare, so the symbols from `from` on are searched for each of the two, and looked at
+// one by one only from the first found.
 void keep_control_bytes(std::string& symbols, std::size_t from, std::u32string& kept) {
-  std::size_t at = from;
-  for (; at + 8 <= symbols.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, symbols.data() + at, 8);
-    if (has_control_byte(word)) break;
-  }
-  for (; at < symbols.size(); ++at) {
+  const std::size_t size = symbols.size() - from;
+  const void* const zero = std::memchr(symbols.data() + from, '\0', size);
+  const void* const one = std::memchr(symbols.data() + from, kKeptSymbol, size);
+  if (zero == nullptr && one == nullptr) return;
+  const char* const first = static_cast<const char*>(zero == nullptr  ? one
+                                                     : one == nullptr ? zero
+                                                                      : std::min(zero, one));
+  for (std::size_t at = static_cast<std::size_t>(first - symbols.data()); at < symbols.size();
+       ++at) {
     const auto byte = static_cast<unsigned char>(symbols[at]);
     if (!is_kept_below_0x80(byte)) continue;
     kept += static_cast<char32_t>(byte);
@@ -222,7 +330,7 @@ void keep_control_bytes(std::string& symbols, std::size_t from, std::u32string& 
 
 }  // namespace
 
-Decoder::Decoder(Encoding encoding) : encoding_(encoding) {}
+Decoder::Decoder(Encoding encoding, CodecPath path) : encoding_(encoding), path_(path) {}
 
 void Decoder::decode(std::string_view bytes, std::string& symbols, std::u32string& kept) {
   if (encoding_ == Encoding::kWindows1252) {
@@ -243,7 +351,7 @@ void Decoder::decode(std::string_view bytes, std::string& symbols, std::u32strin
     std::memcpy(joined + held_count_, next, taken);
     const std::size_t joined_size = held_count_ + taken;
     const std::size_t decoded =
-        decode_unicode(encoding_, joined, joined_size, false, symbols, kept);
+        decode_unicode(encoding_, path_, joined, joined_size, false, symbols, kept);
     if (decoded < held_count_) {  // the whole block joined the held bytes and is still cut
       held_count_ = joined_size - decoded;
       std::memmove(held_, joined + decoded, held_count_);
@@ -253,14 +361,14 @@ void Decoder::decode(std::string_view bytes, std::string& symbols, std::u32strin
     size -= decoded - held_count_;
     held_count_ = 0;
   }
-  const std::size_t decoded = decode_unicode(encoding_, next, size, false, symbols, kept);
+  const std::size_t decoded = decode_unicode(encoding_, path_, next, size, false, symbols, kept);
   held_count_ = size - decoded;
   std::memcpy(held_, next + decoded, held_count_);
 }
 
 void Decoder::finish(std::string& symbols, std::u32string& kept) {
   if (held_count_ == 0) return;
-  decode_unicode(encoding_, held_, held_count_, true, symbols, kept);
+  decode_unicode(encoding_, path_, held_, held_count_, true, symbols, kept);
   held_count_ = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/encoding/blocks.h"
 #include "app/encoding/characters.h"
 #include "app/encoding/names.h"
 
@@ -23,7 +24,8 @@ namespace scribora {
 // not the decoder's business: the caller skips it.
 class Decoder {
  public:
-  explicit Decoder(Encoding encoding);
+  // `path` is how it goes over the bytes; every path gives the same symbols.
+  explicit Decoder(Encoding encoding, CodecPath path = kFastestCodecPath);
 
   // Decodes `bytes`, the next block of the text, appending to `symbols` and `kept`.
   // The bytes of a sequence that the block cuts are held until the next call.
@@ -35,6 +37,7 @@ class Decoder {
 
  private:
   Encoding encoding_;
+  CodecPath path_;
   // The start of a sequence that the last block cut, at most three bytes.
   unsigned char held_[4] = {};
   std::size_t held_count_ = 0;

@@ -49,6 +49,8 @@ namespace {
 // the window must be one of a line feed in that byte order too (0A 00 from an even
 // offset, 00 0A), which a stray zero byte in a text of lines seldom fakes.
 std::optional<Encoding> utf16_by_zero_bytes(std::string_view window, std::size_t window_start) {
+  // Nearly every text has no zero byte at all.
+  if (std::memchr(window.data(), '\0', window.size()) == nullptr) return std::nullopt;
   std::size_t zeros_at[2] = {0, 0};  // by the parity of their offset in the text
   // Whether every line feed byte is the low byte of a unit U+000A, little- or big-endian.
   bool line_feeds_fit[2] = {true, true};

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <bit>
 #include <cstring>
 
-#include "app/encoding/ascii_runs.h"
+#include "app/encoding/blocks.h"
 
 namespace scribora {
 namespace {
@@ -81,11 +81,198 @@ constexpr std::array<Utf8Form, 256> utf8_forms_of_bytes() {
   return forms;
 }
 constexpr std::array<Utf8Form, 256> kUtf8FormOfByte = utf8_forms_of_bytes();
+// ---------------------------------------------------------------------------
+// One symbol at a time
+// ---------------------------------------------------------------------------
+
+// Writes the symbols of a text as the bytes of its encoding, one at a time: the step
+// every path takes for a symbol that needs more than its own byte or unit.
+struct ByteWriter {
+  Encoding encoding;
+  bool crlf_line_ends;
+  std::u32string_view kept;
+  std::size_t& next_kept;
+  char* out;
+
+  void put_character(char32_t code_point) {
+    out = encoding == Encoding::kUtf8
+              ? write_utf8(code_point, out)
+              : write_utf16(code_point, encoding == Encoding::kUtf16BE, out);
+  }
+
+  void put_symbol(unsigned char symbol) {
+    if (symbol == '\n' && crlf_line_ends) {
+      if (encoding == Encoding::kWindows1252) {
+        std::memcpy(out, "\r\n", 2);
+        out += 2;
+      } else {
+        put_character('\r');
+        put_character('\n');
+      }
+    } else if (encoding == Encoding::kWindows1252) {
+      // The only characters a Windows-1252 text keeps are U+0000 and U+0001, each
+      // written back as its byte.
+      if (symbol == kKeptSymbol && next_kept < kept.size()) {
+        const char32_t code_point = kept[next_kept++];
+        if (is_kept_below_0x80(code_point)) symbol = static_cast<unsigned char>(code_point);
+      }
+      *out++ = static_cast<char>(symbol);
+    } else if (symbol == kKeptSymbol) {
+      // Past the last kept character (which a correct caller never reaches), and for
+      // anything that is no character, the replacement character stands in.
+      char32_t code_point = kReplacementCharacter;
+      if (next_kept < kept.size()) {
+        if (is_scalar_value(kept[next_kept])) code_point = kept[next_kept];
+        ++next_kept;
+      }
+      put_character(code_point);
+    } else if (encoding == Encoding::kUtf8) {
+      const Utf8Form& form = kUtf8FormOfByte[symbol];
+      std::memcpy(out, form.bytes, 3);
+      out += form.length;
+    } else {
+      put_character(kCodePointOfByte[symbol]);
+    }
+  }
+};
+
+void encode_plain(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
+  for (std::size_t at = 0; at < size; ++at)
+    writer.put_symbol(symbols[at]);
+}
+
+// ---------------------------------------------------------------------------
+// The fast encoders
+// ---------------------------------------------------------------------------
+
+// Each copies or widens the symbols that are their own character sixteen at a time,
+// writing the whole block and then counting those it keeps, and takes the plain step
+// for the first that is not. The room the caller gives, kMostBytesPerSymbol bytes for
+// each symbol, holds every such block: sixteen symbols before the end, at most
+// kMostBytesPerSymbol bytes for each symbol before have been used.
+
+// A transcription has a glyph code beyond ASCII every few symbols, nearly all of them
+// letters that Latin-1 shares, and a text outside Windows-1252 keeps characters that
+// are mostly of two bytes (Cyrillic, Greek). A block of sixteen symbols that holds such
+// is gone through by the mask of where they stand: those take their two bytes here, and
+// the symbols between them are copied sixteen at a time, each copy reading up to
+// sixteen symbols past the block, so the blocks stop 32 symbols before the end.
+template <typename Scan>
+void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
+  char* out = writer.out;
+  std::size_t at = 0;
+  for (; at + 32 <= size; at += 16) {
+    unsigned specials = Scan::utf8_form_specials(symbols + at, writer.crlf_line_ends);
+    std::size_t from = 0;  // the first symbol of the block not written yet
+    for (; specials != 0; specials &= specials - 1) {
+      const auto special = static_cast<std::size_t>(std::countr_zero(specials));
+      std::memcpy(out, symbols + at + from, 16);
+      out += special - from;
+      from = special + 1;
+      const unsigned char symbol = symbols[at + special];
+      char32_t code_point;
+      if (symbol >= 0xA0) {
+        code_point = symbol;
+      } else if (symbol == kKeptSymbol && writer.next_kept < writer.kept.size() &&
+                 writer.kept[writer.next_kept] >= 0x80 && writer.kept[writer.next_kept] < 0x800) {
+        code_point = writer.kept[writer.next_kept++];
+      } else {
+        writer.out = out;
+        writer.put_symbol(symbol);
+        out = writer.out;
+        continue;
+      }
+      out[0] = static_cast<char>(0xC0 | code_point >> 6);
+      out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+      out += 2;
+    }
+    std::memcpy(out, symbols + at + from, 16);
+    out += 16 - from;
+  }
+  writer.out = out;
+  encode_plain(symbols + at, size - at, writer);
+}
+
+// The same for UTF-16, where every symbol but kKeptSymbol and 0x80 to 0x9F is the unit
+// of its own number, and kept characters of one unit (all but those beyond U+FFFF) are
+// written here too.
+template <typename Scan>
+void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
+  const bool big_endian = writer.encoding == Encoding::kUtf16BE;
+  char* out = writer.out;
+  std::size_t at = 0;
+  for (; at + 32 <= size; at += 16) {
+    unsigned specials = Scan::utf16_form_specials(symbols + at, writer.crlf_line_ends);
+    std::size_t from = 0;  // the first symbol of the block not written yet
+    for (; specials != 0; specials &= specials - 1) {
+      const auto special = static_cast<std::size_t>(std::countr_zero(specials));
+      Scan::widen(symbols + at + from, big_endian, out);
+      out += 2 * (special - from);
+      from = special + 1;
+      const bool kept_left =
+          symbols[at + special] == kKeptSymbol && writer.next_kept < writer.kept.size();
+      const char32_t kept = kept_left ? writer.kept[writer.next_kept] : 0;
+      if (kept_left && (kept < 0xD800 || (kept > 0xDFFF && kept <= 0xFFFF))) {
+        ++writer.next_kept;
+        out[big_endian ? 1 : 0] = static_cast<char>(kept & 0xFF);
+        out[big_endian ? 0 : 1] = static_cast<char>(kept >> 8);
+        out += 2;
+      } else {
+        writer.out = out;
+        writer.put_symbol(symbols[at + special]);
+        out = writer.out;
+      }
+    }
+    Scan::widen(symbols + at + from, big_endian, out);
+    out += 2 * (16 - from);
+  }
+  writer.out = out;
+  encode_plain(symbols + at, size - at, writer);
+}
+
+template <typename Scan>
+void encode_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
+  if (writer.encoding == Encoding::kUtf8) {
+    encode_utf8_fast<Scan>(symbols, size, writer);
+  } else {
+    encode_utf16_fast<Scan>(symbols, size, writer);
+  }
+}
+
+// Windows-1252 symbols are their own bytes: copied whole, or line by line when each
+// line feed becomes CR LF.
+char* copy_windows1252(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
+                       bool crlf_line_ends, char* out) {
+  char* const start = out;
+  if (!crlf_line_ends) {
+    std::memcpy(out, symbols.data(), symbols.size());
+    out += symbols.size();
+  } else {
+    for (std::size_t at = 0; at < symbols.size();) {
+      const std::size_t line_feed = std::min(symbols.find('\n', at), symbols.size());
+      std::memcpy(out, symbols.data() + at, line_feed - at);
+      out += line_feed - at;
+      if (line_feed == symbols.size()) break;
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
+      at = line_feed + 1;
+    }
+  }
+  // The only characters a Windows-1252 text keeps are U+0000 and U+0001, each
+  // written back as its byte; without kept characters the copy is the whole work.
+  for (char* at = start; next_kept < kept.size() && at < out; ++at) {
+    at = static_cast<char*>(std::memchr(at, kKeptSymbol, static_cast<std::size_t>(out - at)));
+    if (at == nullptr) break;
+    const char32_t code_point = kept[next_kept++];
+    if (is_kept_below_0x80(code_point)) *at = static_cast<char>(code_point);
+  }
+  return out;
+}
 
 }  // namespace
 
-Encoder::Encoder(Encoding encoding, bool crlf_line_ends)
-    : encoding_(encoding), crlf_line_ends_(crlf_line_ends) {}
+Encoder::Encoder(Encoding encoding, bool crlf_line_ends, CodecPath path)
+    : encoding_(encoding), crlf_line_ends_(crlf_line_ends), path_(path) {}
 
 void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
                      std::string& bytes) const {
@@ -97,106 +284,27 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
 
 char* Encoder::encode(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
                       char* out) const {
-  if (encoding_ == Encoding::kWindows1252) {
-    char* const start = out;
-    if (!crlf_line_ends_) {
-      std::memcpy(out, symbols.data(), symbols.size());
-      out += symbols.size();
-    } else {
-      for (std::size_t at = 0; at < symbols.size();) {
-        const std::size_t line_feed = std::min(symbols.find('\n', at), symbols.size());
-        std::memcpy(out, symbols.data() + at, line_feed - at);
-        out += line_feed - at;
-        if (line_feed == symbols.size()) break;
-        std::memcpy(out, "\r\n", 2);
-        out += 2;
-        at = line_feed + 1;
-      }
-    }
-    // The only characters a Windows-1252 text keeps are U+0000 and U+0001, each
-    // written back as its byte; without kept characters the copy is the whole work.
-    for (char* at = start; next_kept < kept.size() && at < out; ++at) {
-      at = static_cast<char*>(std::memchr(at, kKeptSymbol, static_cast<std::size_t>(out - at)));
-      if (at == nullptr) break;
-      const char32_t code_point = kept[next_kept++];
-      if (is_kept_below_0x80(code_point)) *at = static_cast<char>(code_point);
-    }
-    return out;
+  if (encoding_ == Encoding::kWindows1252 && path_ != CodecPath::kPlain) {
+    return copy_windows1252(symbols, kept, next_kept, crlf_line_ends_, out);
   }
-  const bool utf8 = encoding_ == Encoding::kUtf8;
-  const bool big_endian = encoding_ == Encoding::kUtf16BE;
-  const auto write_character = [&](char32_t code_point) {
-    out = utf8 ? write_utf8(code_point, out) : write_utf16(code_point, big_endian, out);
-  };
   const auto* source = reinterpret_cast<const unsigned char*>(symbols.data());
-  // Writes the symbol at `at` that needs more than its own byte, and moves past it.
-  const auto write_symbol = [&](std::size_t& at) {
-    const unsigned char symbol = source[at++];
-    if (symbol == kKeptSymbol) {
-      // Past the last kept character (which a correct caller never reaches), and for
-      // anything that is no character, the replacement character stands in.
-      char32_t code_point = kReplacementCharacter;
-      if (next_kept < kept.size()) {
-        if (is_scalar_value(kept[next_kept])) code_point = kept[next_kept];
-        ++next_kept;
-      }
-      write_character(code_point);
-    } else if (symbol == '\n' && crlf_line_ends_) {
-      write_character('\r');
-      write_character('\n');
-    } else if (utf8) {
-      const Utf8Form& form = kUtf8FormOfByte[symbol];
-      std::memcpy(out, form.bytes, 3);
-      out += form.length;
-    } else {
-      write_character(kCodePointOfByte[symbol]);
-    }
-  };
-  std::size_t at = 0;
-  if (utf8) {
-    // A transcription has a glyph code beyond ASCII every few symbols, so the runs of
-    // plain bytes are short: eight symbols are copied at once when all pass as they
-    // are, and otherwise each takes its form.
-    for (; at + 8 <= symbols.size();) {
-      std::uint64_t word;
-      std::memcpy(&word, source + at, 8);
-      if (!may_stop_run(word, crlf_line_ends_)) {
-        std::memcpy(out, source + at, 8);
-        out += 8;
-        at += 8;
-        continue;
-      }
-      for (const std::size_t end = at + 8; at < end;) {
-        const unsigned char symbol = source[at];
-        const Utf8Form& form = kUtf8FormOfByte[symbol];
-        if (form.length == 0 || (crlf_line_ends_ && symbol == '\n')) {
-          write_symbol(at);
-          continue;
-        }
-        std::memcpy(out, form.bytes, 3);
-        out += form.length;
-        ++at;
-      }
-    }
+  ByteWriter writer{encoding_, crlf_line_ends_, kept, next_kept, out};
+  switch (path_) {
+    case CodecPath::kPlain:
+      encode_plain(source, symbols.size(), writer);
+      break;
+    case CodecPath::kWords:
+      encode_fast<WordScan>(source, symbols.size(), writer);
+      break;
+    case CodecPath::kVector:
+#if SCRIBORA_ENCODING_VECTORS
+      encode_fast<VectorScan>(source, symbols.size(), writer);
+#else
+      encode_plain(source, symbols.size(), writer);
+#endif
+      break;
   }
-  while (at < symbols.size()) {
-    const std::size_t run = unchanged_run(source + at, symbols.size() - at, crlf_line_ends_);
-    if (utf8) {
-      std::memcpy(out, source + at, run);
-      out += run;
-    } else {
-      const std::size_t low_byte = big_endian ? 1 : 0;
-      for (std::size_t k = 0; k < run; ++k) {
-        out[2 * k + low_byte] = static_cast<char>(source[at + k]);
-        out[2 * k + 1 - low_byte] = '\0';
-      }
-      out += 2 * run;
-    }
-    at += run;
-    if (at == symbols.size()) break;
-    write_symbol(at);
-  }
-  return out;
+  return writer.out;
 }
 
 }  // namespace scribora

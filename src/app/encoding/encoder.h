@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/encoding/blocks.h"
 #include "app/encoding/characters.h"
 #include "app/encoding/names.h"
 
@@ -21,7 +22,8 @@ inline constexpr std::size_t kMostBytesPerSymbol = 4;
 // feed is written as a carriage return and a line feed.
 class Encoder {
  public:
-  Encoder(Encoding encoding, bool crlf_line_ends);
+  // `path` is how it goes over the symbols; every path gives the same bytes.
+  Encoder(Encoding encoding, bool crlf_line_ends, CodecPath path = kFastestCodecPath);
 
   // Writes the bytes of `symbols` from `out`, which has room for kMostBytesPerSymbol
   // bytes for each symbol, and returns the end of what it wrote. The kept characters
@@ -38,6 +40,7 @@ class Encoder {
  private:
   Encoding encoding_;
   bool crlf_line_ends_;
+  CodecPath path_;
 };
 
 }  // namespace scribora

@@ -9,14 +9,11 @@
 #include "engine/fast/fast_steps.h"
 #include "engine/fast/positions.h"
 #include "engine/fast/rebuild.h"
+#include "engine/fast/shuffles.h"
 #include "engine/language.h"
 #include "engine/rules/carrier_rules.h"
 #include "engine/text/padded_line.h"
 #include "engine/text/symbols.h"
-
-#if SCRIBORA_AVX2_BUILD
-#include <immintrin.h>
-#endif
 
 namespace scribora::engine {
 namespace {
@@ -149,87 +146,7 @@ struct VowelsTakingACarrier {
   }
 };
 
-#if SCRIBORA_AVX2_BUILD && SCRIBORA_SIXTEEN_IN_A_REGISTER && !SCRIBORA_PORTABLE_SCAN
-#define SCRIBORA_CARRIERS_WITH_SHUFFLES 1
-#define SCRIBORA_FOR_SHUFFLES [[gnu::target("avx2,bmi,bmi2,popcnt")]]
-
-// A set of symbols as two tables of sixteen bytes, by the low four bits of a symbol:
-// bit h of entry n of the first holds whether n + 16 h is a member, of the second
-// whether n + 16 (h + 8) is, so that two byte shuffles and a blend by the symbol's top
-// bit look up sixteen symbols at once.
-struct SetByNibbles {
-  char below_128[16];
-  char from_128[16];
-};
-
-constexpr SetByNibbles by_nibbles(const SymbolSet& set) {
-  SetByNibbles tables{};
-  for (int low = 0; low < 16; ++low) {
-    for (int high = 0; high < 8; ++high) {
-      if (set.contains(static_cast<char>(low + 16 * high)))
-        tables.below_128[low] = static_cast<char>(tables.below_128[low] | 1 << high);
-      if (set.contains(static_cast<char>(low + 16 * (high + 8))))
-        tables.from_128[low] = static_cast<char>(tables.from_128[low] | 1 << high);
-    }
-  }
-  return tables;
-}
-
-// Sixteen symbols split for `members_by_nibbles`: their low four bits, the bit that
-// stands for their next three, and the symbols themselves, whose top bit picks the table.
-struct Nibbles {
-  __m128i symbols;
-  __m128i low;
-  __m128i bit;
-};
-
-SCRIBORA_FOR_SHUFFLES inline Nibbles nibbles_of(const char* at) {
-  const __m128i symbols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i four_bits = _mm_set1_epi8(0x0F);
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(symbols, 4), four_bits);
-  const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-  return {symbols, _mm_and_si128(symbols, four_bits), _mm_shuffle_epi8(bits, high)};
-}
-
-template <const SymbolSet& set>
-SCRIBORA_FOR_SHUFFLES inline unsigned members_by_nibbles(const Nibbles& nibbles) {
-  static constexpr SetByNibbles kTables = by_nibbles(set);
-  const __m128i below_128 = _mm_shuffle_epi8(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.below_128)), nibbles.low);
-  const __m128i from_128 = _mm_shuffle_epi8(
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.from_128)), nibbles.low);
-  const __m128i row = _mm_blendv_epi8(below_128, from_128, nibbles.symbols);
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, nibbles.bit), nibbles.bit)));
-}
-
-// Bit k of a byte spread to byte k of a word, as 0 or 1.
-constexpr std::array<std::uint64_t, 256> kBitsAsBytes = [] {
-  std::array<std::uint64_t, 256> words{};
-  for (unsigned bits = 0; bits < 256; ++bits) {
-    for (unsigned k = 0; k < 8; ++k)
-      words[bits] |= std::uint64_t{(bits >> k) & 1u} << (8 * k);
-  }
-  return words;
-}();
-
-// For eight symbols interleaved with their carrier bytes (carrier 0, symbol 0, carrier
-// 1, ...), by which of the eight take a carrier: where each byte that is kept comes
-// from, in order, the rest of the sixteen empty.
-constexpr std::array<std::array<char, 16>, 256> kCarrierShuffles = [] {
-  std::array<std::array<char, 16>, 256> shuffles{};
-  for (unsigned carried = 0; carried < 256; ++carried) {
-    std::size_t next = 0;
-    for (unsigned k = 0; k < 8; ++k) {
-      if ((carried >> k) & 1u) shuffles[carried][next++] = static_cast<char>(2 * k);
-      shuffles[carried][next++] = static_cast<char>(2 * k + 1);
-    }
-    while (next < 16)
-      shuffles[carried][next++] = static_cast<char>(0x80);
-  }
-  return shuffles;
-}();
-
+#if SCRIBORA_SHUFFLES
 // The same in the build for AVX2, whose processors have the byte shuffles of SSSE3 and
 // the blend of SSE4.1: the symbols before the vowels are looked up in the carriers'
 // sets by their halves, and a block is written whole, eight symbols and their carriers
@@ -258,19 +175,15 @@ struct VowelsTakingACarrierWithShuffles : VowelsTakingACarrier {
 
   SCRIBORA_FOR_SHUFFLES static char* write_block(const char* from, char* to) {
     const BlockCarriers carriers = carriers_of_block(from);
-    for (std::size_t eight = 0; eight < kBlockSize; eight += 8) {
-      const auto initial = static_cast<unsigned>(carriers.initial >> eight) & 0xFFu;
-      const auto inner = static_cast<unsigned>(carriers.inner >> eight) & 0xFFu;
-      const std::uint64_t carrier_bytes =
-          kBitsAsBytes[initial] * static_cast<unsigned char>(kInitialCarrier) |
-          kBitsAsBytes[inner] * static_cast<unsigned char>(kInnerCarrier);
-      const __m128i symbols = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + eight));
-      const __m128i interleaved =
-          _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(carrier_bytes)), symbols);
-      const __m128i shuffle = _mm_loadu_si128(
-          reinterpret_cast<const __m128i*>(kCarrierShuffles[initial | inner].data()));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(interleaved, shuffle));
-      to += 8 + std::popcount(initial | inner);
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+      const auto initial = static_cast<unsigned>(carriers.initial >> sixteen) & 0xFFFFu;
+      const auto inner = static_cast<unsigned>(carriers.inner >> sixteen) & 0xFFFFu;
+      const __m128i carrier_bytes =
+          _mm_or_si128(_mm_and_si128(bits_as_bytes(initial), _mm_set1_epi8(kInitialCarrier)),
+                       _mm_and_si128(bits_as_bytes(inner), _mm_set1_epi8(kInnerCarrier)));
+      to = write_with_insertions(carrier_bytes,
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + sixteen)),
+                                 initial | inner, to);
     }
     return to;
   }
@@ -287,7 +200,7 @@ std::size_t both_carriers(char* working, std::size_t length, Language) {
 template <>
 SCRIBORA_FOR_AVX2 std::size_t with_avx2<both_carriers>(char* working, std::size_t length,
                                                        Language) {
-#if SCRIBORA_CARRIERS_WITH_SHUFFLES
+#if SCRIBORA_SHUFFLES
   return rebuild<either_carrier, VowelsTakingACarrierWithShuffles>(working, length);
 #else
   return rebuild<either_carrier, VowelsTakingACarrier>(working, length);

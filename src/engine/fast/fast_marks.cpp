@@ -200,17 +200,14 @@ std::size_t mark_pairs_and_groups(char* working, std::size_t length, Language la
 namespace {
 
 // The pass that marks first runs first in the pipeline, the other right after it.
-constexpr bool marks_in_order(Language language) {
-  const bool doubling_wins = rules_of(language).doubling_wins;
-  const PassFunction first = doubling_wins ? db : wh;
-  const PassFunction second = doubling_wins ? wh : db;
-  const Pipeline& passes = pipeline(language);
-  for (std::size_t i = 0; i + 1 < passes.size(); ++i) {
-    if (passes[i].run == first) return passes[i + 1].run == second;
-  }
-  return false;
+template <Language language>
+constexpr bool marks_in_order() {
+  constexpr bool doubling_wins = rules_of(language).doubling_wins;
+  constexpr PassFunction first = doubling_wins ? db : wh;
+  constexpr PassFunction second = doubling_wins ? wh : db;
+  return index_of<language, first>() + 1 == index_of<language, second>();
 }
-static_assert(marks_in_order(Language::kGerman) && marks_in_order(Language::kEnglish));
+static_assert(marks_in_order<Language::kGerman>() && marks_in_order<Language::kEnglish>());
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The fused step of the normalisation and the contractions.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "engine/fast/fast_steps.h"
 #include "engine/fast/positions.h"
 #include "engine/fast/rebuild.h"
+#include "engine/fast/shuffles.h"
 #include "engine/language.h"
 #include "engine/rules/contraction_rules.h"
 #include "engine/rules/normalisation_rules.h"
@@ -88,13 +90,14 @@ constexpr std::array<GroupStart, 256> kGroupStarts = [] {
 // begins, and no symbol above 127 begins one.
 constexpr bool one_group_per_first_letter(Language language) {
   const auto rows = contractions_of(language);
-  for (const Contraction& row : rows) {
-    if (row.group.empty() || row.group.size() > 4) return false;
-    for (char letter : row.group) {
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const std::string_view group = rows[row].group;
+    if (group.empty() || group.size() > 4) return false;
+    for (char letter : group) {
       if (letter < 'a' || letter > 'z') return false;
     }
-    for (const Contraction& other : rows) {
-      if (&row != &other && row.group[0] == other.group[0]) return false;
+    for (std::size_t other = 0; other < rows.size(); ++other) {
+      if (other != row && group[0] == rows[other].group[0]) return false;
     }
   }
   return true;
@@ -175,7 +178,8 @@ constexpr bool replaced_one_for_one(int byte) {
   return edit.removed == 1 && edit.inserted_count == 1;
 }
 constexpr bool inserting(int byte) {
-  return kSignAndPairEdits[static_cast<std::size_t>(byte)].inserted_count > 1;
+  const Edit& edit = kSignAndPairEdits[static_cast<std::size_t>(byte)];
+  return edit.removed == 1 && edit.inserted_count == 2;
 }
 
 // The symbols replaced one for one and those an edit writes as two, each as a list.
@@ -241,6 +245,35 @@ unsigned starts_of_group(const char* at) {
   (std::make_index_sequence<kGroup.size()>{});
 }
 
+#if SCRIBORA_SHUFFLES
+// The same in the build for AVX2: sixteen symbols with many umlaut letters are written
+// at once, each letter replaced by the second symbol of its edit and the first inserted
+// before it. Every edit that writes two removes its symbol, as checked above.
+struct AboveAsciiThenUmlautLettersWithShuffles : AboveAsciiThenUmlautLetters {
+  SCRIBORA_FOR_SHUFFLES static char* write_many(const char* from, unsigned marks, std::size_t count,
+                                                char* to) {
+    const __m128i symbols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const auto [inserted, written] = [&]<std::size_t... row>(std::index_sequence<row...>) {
+      __m128i first = _mm_setzero_si128();
+      __m128i second = symbols;
+      const auto edit_of = [&](char letter) {
+        const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(letter)];
+        const __m128i found = _mm_cmpeq_epi8(symbols, _mm_set1_epi8(letter));
+        first = _mm_or_si128(first, _mm_and_si128(found, _mm_set1_epi8(edit.inserted[0])));
+        second = _mm_xor_si128(
+            second,
+            _mm_and_si128(found, _mm_set1_epi8(static_cast<char>(letter ^ edit.inserted[1]))));
+      };
+      (edit_of(kListOf<inserting>[row]), ...);
+      return std::pair{first, second};
+    }
+    (std::make_index_sequence<kListOf<inserting>.size()>{});
+    write_with_insertions(inserted, written, marks, to);
+    return to + count + static_cast<std::size_t>(std::popcount(marks));
+  }
+};
+#endif
+
 template <Language language>
 struct StartsOfAnyGroup {
   static constexpr Reach kReach{0, 2};
@@ -262,25 +295,39 @@ struct StartsOfAnyGroup {
   }
 };
 
-template <Language language>
+template <Language language, class SignsAndPairs>
 std::size_t normalise_and_contract(char* working, std::size_t length) {
   // The symbols past the terminator are any the passes left there, lowered or not.
   for (std::size_t at = 0; at < length; at += 16)
     store(working + at, with_bit_in_range(load(working + at), 'A', 'Z', kLowerCaseBit));
-  length = rebuild_by_symbol<kSignAndPairEdits, AboveAsciiThenUmlautLetters>(working, length);
+  length = rebuild_by_symbol<kSignAndPairEdits, SignsAndPairs>(working, length);
   return rebuild<group_contraction<language>, StartsOfAnyGroup<language>>(working, length);
+}
+
+template <class SignsAndPairs>
+std::size_t normalise_and_contract_in(char* working, std::size_t length, Language language) {
+  if (language == Language::kEnglish)
+    return normalise_and_contract<Language::kEnglish, SignsAndPairs>(working, length);
+  return normalise_and_contract<Language::kGerman, SignsAndPairs>(working, length);
 }
 
 }  // namespace
 
 std::size_t normalise_and_contract(char* working, std::size_t length, Language language) {
-  if (language == Language::kEnglish)
-    return normalise_and_contract<Language::kEnglish>(working, length);
-  return normalise_and_contract<Language::kGerman>(working, length);
+  return normalise_and_contract_in<AboveAsciiThenUmlautLetters>(working, length, language);
 }
 
 #if SCRIBORA_AVX2_BUILD
-template std::size_t with_avx2<normalise_and_contract>(char*, std::size_t, Language);
+template <>
+SCRIBORA_FOR_AVX2 std::size_t with_avx2<normalise_and_contract>(char* working, std::size_t length,
+                                                                Language language) {
+#if SCRIBORA_SHUFFLES
+  return normalise_and_contract_in<AboveAsciiThenUmlautLettersWithShuffles>(working, length,
+                                                                            language);
+#else
+  return normalise_and_contract_in<AboveAsciiThenUmlautLetters>(working, length, language);
+#endif
+}
 #endif
 
 }  // namespace scribora::engine

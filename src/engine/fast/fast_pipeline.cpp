@@ -4,12 +4,14 @@
 #include "engine/fast/fast_pipeline.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "engine/fast/fast_steps.h"
+#include "engine/fast/positions.h"
 #include "engine/language.h"
 #include "engine/rules/passes.h"
 #include "engine/rules/pipeline.h"
@@ -42,9 +44,35 @@ constexpr PassFunction avx2_build() {
 #endif
 }
 
+// Whether `passes` run one after the other, in this order, in a pipeline, decided when
+// compiling, so that a change of the pipeline that leaves a fused step unused does not
+// compile.
+template <PassFunction... passes>
+struct PassRun {
+  static constexpr PassFunction kPasses[] = {passes...};
+
+  template <Language language, std::size_t first, std::size_t... k>
+  static constexpr bool runs_from(std::index_sequence<k...>) {
+    // Past the end of the pipeline no pass runs; the index is kept inside it.
+    return ((first + k < kPassCount &&
+             kRunsAt<language, (first + k < kPassCount ? first + k : 0), kPasses[k]>)&&...);
+  }
+
+  template <Language language>
+  static constexpr bool runs_in() {
+    constexpr std::size_t first = index_of<language, kPasses[0]>();
+    return runs_from<language, first>(std::make_index_sequence<sizeof...(passes)>{});
+  }
+
+  static constexpr bool kInAPipeline =
+      runs_in<Language::kGerman>() || runs_in<Language::kEnglish>();
+};
+
 template <PassFunction step, PassFunction... passes>
 constexpr Fused fused(std::string_view name) {
   static_assert(sizeof...(passes) <= kMostFused);
+  static_assert(PassRun<passes...>::kInAPipeline,
+                "a fused step stands for a run of passes of a pipeline");
   return {name, step, avx2_build<step>(), {passes...}, sizeof...(passes)};
 }
 
@@ -62,29 +90,13 @@ constexpr Fused kFused[] = {
 };
 
 // Whether `fused` stands for the passes of `passes` from `index` on.
-constexpr bool stands_at(const Fused& fused, const Pipeline& passes, std::size_t index) {
+bool stands_at(const Fused& fused, const Pipeline& passes, std::size_t index) {
   if (index + fused.count > passes.size()) return false;
   for (std::size_t k = 0; k < fused.count; ++k) {
     if (passes[index + k].run != fused.passes[k]) return false;
   }
   return true;
 }
-
-// Every fused step stands for a run of the passes of a pipeline, so that a change of the
-// pipeline that leaves one unused does not compile.
-static_assert(
-    [] {
-      for (const Fused& step : kFused) {
-        bool used = false;
-        for (const Language language : {Language::kGerman, Language::kEnglish}) {
-          for (std::size_t index = 0; index < kPassCount; ++index)
-            used = used || stands_at(step, pipeline(language), index);
-        }
-        if (!used) return false;
-      }
-      return true;
-    }(),
-    "every fused step stands for a run of passes of a pipeline");
 
 std::vector<Step> steps_of(Language language, Build build) {
   const Pipeline& passes = pipeline(language);
@@ -136,10 +148,14 @@ const std::vector<Step>& fast_pipeline(Language language) {
   return fast_pipeline(language, fastest_build_here());
 }
 
+// The last line feed is looked for sixteen symbols at a time, back from the chunk's
+// longest end: a line of thousands of symbols lies before it.
 std::size_t chunk_end(const char* lines, std::size_t start, std::size_t length) {
   if (length - start <= kChunkSymbols) return length;
-  for (std::size_t end = start + kChunkSymbols; end > start; --end) {
-    if (lines[end - 1] == '\n') return end;
+  static_assert(kChunkSymbols % 16 == 0);
+  for (std::size_t end = start + kChunkSymbols; end > start; end -= 16) {
+    const unsigned feeds = equal(load(lines + end - 16), every_byte('\n'));
+    if (feeds != 0) return end - 16 + static_cast<std::size_t>(std::bit_width(feeds));
   }
   const void* feed = std::memchr(lines + start, '\n', length - start);
   return feed == nullptr ? length

@@ -143,12 +143,43 @@ struct UmlautMarkersBeforeAPair {
   }
 };
 
+// Whether the symbols two and three places on are a pair of `kAlternativeUmlautPairs`,
+// by the place of the second symbol among the seconds and the third symbol: a visit
+// looks up two symbols and writes the marker and its vowel whatever they become.
+constexpr std::array<unsigned char, 256> kSecondIndex = [] {
+  std::array<unsigned char, 256> index{};
+  for (std::size_t i = 0; i < kUmlautPairSeconds.size(); ++i)
+    index[static_cast<unsigned char>(kUmlautPairSeconds[i])] = static_cast<unsigned char>(i + 1);
+  return index;
+}();
+
+constexpr auto kPairs = [] {
+  std::array<std::array<bool, 256>, kUmlautPairSeconds.size() + 1> pairs{};
+  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs)
+    pairs[kSecondIndex[static_cast<unsigned char>(pair.second)]]
+         [static_cast<unsigned char>(pair.third)] = true;
+  return pairs;
+}();
+
 }  // namespace
 
+// A pair must lie inside the string, so a marker with fewer than three symbols after it
+// keeps its shape, as `shape_umlaut_marker` finds past the end.
 std::size_t shape_umlaut_markers(char* working, std::size_t length, Language) {
   for_each_candidate<UmlautMarkersBeforeAPair::kReach>(
       working, length, UmlautMarkersBeforeAPair::marks, [&](std::size_t position) {
-        if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
+        if (position + 3 >= length) {
+          if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
+          return;
+        }
+        const char marker = working[position];
+        const char vowel = working[position + 1];
+        const bool alternative =
+            marker == kUmlautMarker &&
+            kPairs[kSecondIndex[static_cast<unsigned char>(working[position + 2])]]
+                  [static_cast<unsigned char>(working[position + 3])];
+        working[position] = alternative ? kAlternativeUmlautMarker : marker;
+        working[position + 1] = alternative ? kPlainVowelOfUmlaut[vowel] : vowel;
       });
   return length;
 }
@@ -176,7 +207,8 @@ static_assert(
       for (int byte = 1; byte < 256; ++byte) {
         if (!written[byte]) continue;
         const char symbol = static_cast<char>(byte);
-        if (kMarks.contains(symbol) || kLRuleSet.contains(symbol) || symbol == 'l') return false;
+        if (kMarks.contains(symbol) || kLRuleSet.contains(symbol) || symbol == kLRuleLetter)
+          return false;
         for (const VowelRules& rules : kVowelRules) {
           if (rules.by_symbol_before[symbol] != kNone ||
               rules.by_consonant_before_mark[symbol] != kNone)
@@ -221,7 +253,8 @@ constexpr auto kShapes = [] {
       shapes.by_symbol_before[pair] = plain != kNone ? plain : rules.vowel;
       shapes.by_consonant_before_mark[pair] = past_mark != kNone ? past_mark : rules.vowel;
     }
-    if (rules.after_l != kNone) shapes.by_symbol_before[pair_index('l', rules.vowel)] = kNone;
+    if (rules.after_l != kNone)
+      shapes.by_symbol_before[pair_index(kLRuleLetter, rules.vowel)] = kNone;
   }
   return shapes;
 }();
@@ -236,7 +269,7 @@ constexpr auto kShapes = [] {
 }
 
 // A mark before a vowel is never 'l', so the shape past a mark is never the l-rules'.
-static_assert(!kMarks.contains('l'));
+static_assert(!kMarks.contains(kLRuleLetter));
 
 // The symbols before a vowel that the candidates leave out, since no vowel changes
 // after them: the carriers, which stand before every vowel that begins a word or
@@ -247,7 +280,8 @@ static_assert(
     [] {
       for (char before : kBeforeNoShape) {
         for (const VowelRules& rules : kVowelRules) {
-          if (rules.by_symbol_before[before] != kNone || kMarks.contains(before) || before == 'l')
+          if (rules.by_symbol_before[before] != kNone || kMarks.contains(before) ||
+              before == kLRuleLetter)
             return false;
         }
       }

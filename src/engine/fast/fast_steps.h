@@ -47,11 +47,14 @@ std::size_t adjust_word_boundaries(char* working, std::size_t length, Language l
 template <PassFunction step>
 SCRIBORA_FOR_AVX2 std::size_t with_avx2(char* working, std::size_t length, Language language);
 
-// The carriers' build writes whole blocks with the byte shuffle of SSSE3
-// (engine/fast/fast_carriers.cpp).
+// The builds of the carriers and of the normalisation write many symbols at once with
+// the byte shuffles of SSSE3 (engine/fast/shuffles.h).
 template <>
 SCRIBORA_FOR_AVX2 std::size_t with_avx2<both_carriers>(char* working, std::size_t length,
                                                        Language language);
+template <>
+SCRIBORA_FOR_AVX2 std::size_t with_avx2<normalise_and_contract>(char* working, std::size_t length,
+                                                                Language language);
 #else
 #define SCRIBORA_AVX2_BUILD 0
 #endif

@@ -31,6 +31,12 @@ struct SpacesBeforeROrAndSigns {
 // The alternative and-sign by the classes of the three symbols after the and-sign: each
 // set its rules name is a bit of the class, and a table by the three classes tells
 // whether a rule matches, so a visit looks up three symbols and one answer.
+// Sets are told apart by their members, since comparing addresses is no constant
+// expression in every build.
+constexpr bool same_set(const SymbolSet& a, const SymbolSet& b) {
+  return a.members() == b.members();
+}
+
 struct RuleSets {
   const SymbolSet* sets[4];
   std::size_t count;
@@ -38,10 +44,11 @@ struct RuleSets {
 constexpr RuleSets kRuleSets = [] {
   RuleSets distinct{};
   for (const Pattern& rule : kAlternativeAndSignRules) {
-    for (const SymbolSet* set : rule.sets) {
-      bool named = set == nullptr;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const SymbolSet* set = rule.sets[k];
+      bool named = !rule.tests(k);
       for (std::size_t i = 0; i < distinct.count; ++i)
-        named = named || distinct.sets[i] == set;
+        named = named || same_set(*distinct.sets[i], *set);
       if (!named) distinct.sets[distinct.count++] = set;
     }
   }
@@ -50,7 +57,7 @@ constexpr RuleSets kRuleSets = [] {
 
 constexpr unsigned class_bit(const SymbolSet* set) {
   for (std::size_t i = 0; i < kRuleSets.count; ++i) {
-    if (kRuleSets.sets[i] == set) return 1u << i;
+    if (same_set(*kRuleSets.sets[i], *set)) return 1u << i;
   }
   return 0;
 }
@@ -91,9 +98,9 @@ constexpr std::array<bool, kClasses* kClasses* kClasses> kTakesAlternative = [] 
 static_assert(kRuleSets.count <= 4 && !kClassOf[static_cast<unsigned char>(kNone)]);
 static_assert([] {
   for (const Pattern& rule : kAlternativeAndSignRules) {
-    if (rule.sets[0] == nullptr) return false;
+    if (!rule.tests(0)) return false;
     for (std::size_t k = 1; k < 3; ++k) {
-      if (rule.sets[k] != nullptr && rule.sets[k - 1] == nullptr) return false;
+      if (rule.tests(k) && !rule.tests(k - 1)) return false;
     }
   }
   return true;

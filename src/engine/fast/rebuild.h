@@ -167,7 +167,10 @@ static_assert(at_most_marks<4>(0xF000) && at_most_marks<4>(0x8421) && !at_most_m
 // `Candidates` reads only the sixteen symbols it marks. Candidates that give
 // `rewrite(at)` replace there, in place, the symbols whose edit replaces them by one
 // other, in sixteen symbols with more than a few marks, and return the marks of the
-// symbols left to edit, so that a text of such symbols needs no edit for each.
+// symbols left to edit, so that a text of such symbols needs no edit for each. Those
+// that give `write_many(from, marks, count, to)` write the `count` symbols at `from`
+// with more than a few marks there, as their edits say, and return the end of what they
+// wrote; they may store up to 32 symbols from `to`.
 template <const std::array<Edit, 256>& edits, class Candidates>
 std::size_t rebuild_by_symbol(char* working, std::size_t length) {
   static_assert(Candidates::kReach.behind == 0 && Candidates::kReach.ahead == 0);
@@ -182,8 +185,9 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
   // The marks among sixteen up to which they are copied around.
   constexpr int kFewMarks = 4;
 
-  // Sixteen symbols are copied at once, so a copy may write up to sixteen symbols more.
-  Scratch room(2 * length + 1 + 16);
+  // Sixteen symbols are copied at once, so a copy may write up to sixteen symbols more,
+  // and `write_many` up to 32.
+  Scratch room(2 * length + 1 + 32);
   char* to = room.symbols();
   bool changed = false;
   const auto write_edited = [&](char symbol) {
@@ -224,6 +228,8 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
       }
       std::memcpy(to, from + kept_from, 16);
       to += count - kept_from;
+    } else if constexpr (requires { Candidates::write_many(from, marks, count, to); }) {
+      to = Candidates::write_many(from, marks, count, to);
     } else {
       for (std::size_t i = 0; i < count; ++i)
         write_edited(from[i]);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "engine/language.h"
 #include "engine/rules/passes.h"
@@ -62,6 +64,29 @@ inline constexpr Pipeline kEnglishPipeline = pipeline_of(Language::kEnglish);
 
 constexpr const Pipeline& pipeline(Language language) {
   return language == Language::kEnglish ? kEnglishPipeline : kGermanPipeline;
+}
+
+// A pass as a type, so that the build tells two passes apart by the identity of template
+// arguments: comparing the addresses of two functions is no constant expression where
+// the null pointer checks of UndefinedBehaviorSanitizer are on.
+template <PassFunction pass>
+struct PassConstant {};
+
+// Whether `pass` runs at `index` of the pipeline of `language`, decided when compiling.
+template <Language language, std::size_t index, PassFunction pass>
+inline constexpr bool kRunsAt =
+    std::is_same_v<PassConstant<pipeline(language)[index].run>, PassConstant<pass>>;
+
+// Where `pass` runs in the pipeline of `language`, decided when compiling; `kPassCount`
+// where it does not.
+template <Language language, PassFunction pass>
+constexpr std::size_t index_of() {
+  return []<std::size_t... index>(std::index_sequence<index...>) {
+    std::size_t found = kPassCount;
+    ((found = found == kPassCount && kRunsAt<language, index, pass> ? index : found), ...);
+    return found;
+  }
+  (std::make_index_sequence<kPassCount>{});
 }
 
 // Runs `pass` on its own on the zero-terminated `working`, which has room for twice

@@ -39,9 +39,20 @@ class FormTable {
   char form_[256] = {};
 };
 
+// Stands in a pattern for a distance that is not tested.
+inline constexpr SymbolSet kAnySymbol{""};
+
 // The sets that the symbols at three successive distances from a position must
-// belong to; a null set is not tested.
+// belong to; those left out, or given as `kAnySymbol`, are not tested.
 struct Pattern {
+  constexpr Pattern(const SymbolSet& first, const SymbolSet& second = kAnySymbol,
+                    const SymbolSet& third = kAnySymbol)
+      : sets{&first, &second, &third} {}
+
+  // Whether the symbol at the k-th distance is tested: told by the members, since
+  // comparing addresses is no constant expression in every build.
+  constexpr bool tests(std::size_t k) const { return !sets[k]->members().empty(); }
+
   const SymbolSet* sets[3];
 };
 
@@ -49,9 +60,8 @@ struct Pattern {
 // symbols are tested from the nearest outward, so the end of the string stops it.
 template <class At>
 bool matches(const Pattern& pattern, At at) {
-  for (int k = 0; k < 3; ++k) {
-    const SymbolSet* set = pattern.sets[k];
-    if (set != nullptr && !set->contains(at(k))) return false;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (pattern.tests(k) && !pattern.sets[k]->contains(at(static_cast<int>(k)))) return false;
   }
   return true;
 }

@@ -16,6 +16,9 @@
 
 namespace scribora::engine {
 
+// The letter after which the a and e look further back, by the l-rules.
+inline constexpr char kLRuleLetter = 'l';
+
 // The symbols before an 'l' (or before the mark of a doubled or repeated 'l') after
 // which the a and e take the shape they have after 'n' and 's'.
 inline constexpr SymbolSet kLRuleSet{"wdgGjkvB&#"};
@@ -25,9 +28,9 @@ inline constexpr SymbolSet kLRuleSet{"wdgGjkvB&#"};
 // stood between two repeated consonants follows their repeat mark, so past a repeat
 // mark the rule looks one place further.
 inline constexpr Pattern kLRules[] = {
-    {{&kLRuleSet, nullptr, nullptr}},
-    {{&kDoublingMarks, &kLRuleSet, nullptr}},
-    {{nullptr, &kRepeatMarks, &kLRuleSet}},
+    {kLRuleSet},
+    {kDoublingMarks, kLRuleSet},
+    {kAnySymbol, kRepeatMarks, kLRuleSet},
 };
 
 // The symbols two, three and four places before `position`, as the l-rules see them:
@@ -103,7 +106,7 @@ inline char shaped_vowel(const char* working, std::size_t position, const VowelR
   char shape = kMarks.contains(before)
                    ? rules.by_consonant_before_mark[symbol_before(working, position, 2)]
                    : rules.by_symbol_before[before];
-  if (before == 'l' && shape == kNone && rules.after_l != kNone &&
+  if (before == kLRuleLetter && shape == kNone && rules.after_l != kNone &&
       any_matches(kLRules, beyond_the_l(working, position))) {
     shape = rules.after_l;
   }

@@ -30,10 +30,10 @@ inline constexpr SymbolSet kAndSignLiquids{"lr"};
 // The symbols one, two and three places after an and-sign that call for the
 // alternative and-sign, in the order the rules are tried.
 inline constexpr Pattern kAlternativeAndSignRules[] = {
-    {{&kAndSignJoiners, nullptr, nullptr}},
-    {{&kAndSignLiquids, &kVowels, nullptr}},
-    {{&kMarks, &kAndSignJoiners, nullptr}},
-    {{&kMarks, &kAndSignLiquids, &kVowels}},
+    {kAndSignJoiners},
+    {kAndSignLiquids, kVowels},
+    {kMarks, kAndSignJoiners},
+    {kMarks, kAndSignLiquids, kVowels},
 };
 
 // Whether the symbol at `position` is a space directly before an 'r', which the

@@ -1,0 +1,370 @@
+// The fast decoders and encoders against the plain ones: every path gives the symbols,
+// kept characters and bytes that the plain code, one character at a time, gives, for
+// every byte, every kind of character, at every position of a block and with the text
+// cut into blocks at every point.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/encoding.h"
+#include "app/encoding/blocks.h"
+#include "test_support.h"
+
+namespace scribora {
+namespace {
+
+using ::scribora::testing::shown;
+
+// The paths checked against the plain one: the words everywhere, the vector register
+// where the build has it.
+std::vector<CodecPath> fast_paths() {
+  std::vector<CodecPath> paths = {CodecPath::kWords};
+  if (kFastestCodecPath == CodecPath::kVector) paths.push_back(CodecPath::kVector);
+  return paths;
+}
+
+const char* path_name(CodecPath path) {
+  switch (path) {
+    case CodecPath::kPlain:
+      return "plain";
+    case CodecPath::kWords:
+      return "words";
+    case CodecPath::kVector:
+      return "vector";
+  }
+  return "?";
+}
+
+constexpr Encoding kUnicodeEncodings[] = {Encoding::kUtf8, Encoding::kUtf16LE, Encoding::kUtf16BE};
+
+struct Decoded {
+  std::string symbols;
+  std::u32string kept;
+  bool operator==(const Decoded&) const = default;
+};
+
+std::string shown_kept(std::u32string_view kept) {
+  std::string text;
+  for (const char32_t c : kept) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X ", static_cast<unsigned>(c));
+    text += name;
+  }
+  return text;
+}
+
+// Decodes `bytes` along `path` in blocks that end at each of `block_ends` and at the end.
+Decoded decoded(Encoding encoding, CodecPath path, std::string_view bytes,
+                const std::vector<std::size_t>& block_ends = {}) {
+  Decoder decoder(encoding, path);
+  Decoded result;
+  std::size_t start = 0;
+  for (const std::size_t end : block_ends) {
+    decoder.decode(bytes.substr(start, end - start), result.symbols, result.kept);
+    start = end;
+  }
+  decoder.decode(bytes.substr(start), result.symbols, result.kept);
+  decoder.finish(result.symbols, result.kept);
+  return result;
+}
+
+::testing::AssertionResult decodes_as_plain(Encoding encoding, CodecPath path,
+                                            std::string_view bytes,
+                                            const std::vector<std::size_t>& block_ends = {}) {
+  const Decoded want = decoded(encoding, CodecPath::kPlain, bytes);
+  const Decoded got = decoded(encoding, path, bytes, block_ends);
+  if (got == want) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << encoding_name(encoding) << " along the " << path_name(path)
+         << " path\n  input: " << shown(bytes) << "\n  got:   " << shown(got.symbols) << " kept "
+         << shown_kept(got.kept) << "\n  plain: " << shown(want.symbols) << " kept "
+         << shown_kept(want.kept) << "\n";
+}
+
+std::string encoded(Encoding encoding, CodecPath path, bool crlf_line_ends,
+                    std::string_view symbols, std::u32string_view kept, std::size_t& next_kept) {
+  std::string bytes;
+  next_kept = 0;
+  Encoder(encoding, crlf_line_ends, path).encode(symbols, kept, next_kept, bytes);
+  return bytes;
+}
+
+::testing::AssertionResult encodes_as_plain(Encoding encoding, CodecPath path, bool crlf_line_ends,
+                                            std::string_view symbols, std::u32string_view kept) {
+  std::size_t plain_next = 0;
+  std::size_t next = 0;
+  const std::string want =
+      encoded(encoding, CodecPath::kPlain, crlf_line_ends, symbols, kept, plain_next);
+  const std::string got = encoded(encoding, path, crlf_line_ends, symbols, kept, next);
+  if (got == want && next == plain_next) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << encoding_name(encoding) << " along the " << path_name(path)
+         << (crlf_line_ends ? " path with CR LF" : " path") << "\n  symbols: " << shown(symbols)
+         << " kept " << shown_kept(kept) << "\n  got:   " << shown(got) << " (" << next
+         << " kept used)\n  plain: " << shown(want) << " (" << plain_next << " kept used)\n";
+}
+
+// The bytes of `units` in UTF-16 of either byte order.
+std::string utf16(std::u16string_view units, bool big_endian) {
+  std::string bytes;
+  for (const char16_t unit : units) {
+    const char low = static_cast<char>(unit & 0xFF);
+    const char high = static_cast<char>(unit >> 8);
+    bytes += big_endian ? high : low;
+    bytes += big_endian ? low : high;
+  }
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// The block scans against the byte-wise rules
+// ---------------------------------------------------------------------------
+
+// Each scan answers for sixteen bytes at once what the rule answers for each: every
+// byte value is put at every position of a block of ASCII.
+template <typename Scan>
+void check_scan(const char* name) {
+  using namespace characters;
+  for (int value = 0; value < 256; ++value) {
+    for (unsigned position = 0; position < 16; ++position) {
+      unsigned char block[16];
+      std::fill(std::begin(block), std::end(block), static_cast<unsigned char>('x'));
+      block[position] = static_cast<unsigned char>(value);
+      const auto byte = static_cast<unsigned char>(value);
+      const unsigned at = 1u << position;
+      SCOPED_TRACE(std::string(name) + ", byte " + std::to_string(value) + " at " +
+                   std::to_string(position));
+      EXPECT_EQ(Scan::utf8_specials(block), is_own_symbol_in_utf8(byte) ? 0 : at);
+      for (const bool crlf : {false, true}) {
+        EXPECT_EQ(Scan::utf8_form_specials(block, crlf), is_own_byte_in_utf8(byte, crlf) ? 0 : at);
+        EXPECT_EQ(Scan::utf16_form_specials(block, crlf),
+                  is_own_unit_in_utf16(byte, crlf) ? 0 : at);
+      }
+      char wide[32];
+      for (const bool big_endian : {false, true}) {
+        Scan::widen(block, big_endian, wide);
+        std::u16string units(block, block + 16);
+        EXPECT_EQ(std::string(wide, 32), utf16(units, big_endian));
+        // The byte as the low and as the high byte of a unit.
+        for (const char16_t unit : {char16_t(value), char16_t(value << 8 | 'x')}) {
+          std::u16string text(16, u'x');
+          text[position] = unit;
+          char low[16];
+          const std::string bytes = utf16(text, big_endian);
+          const unsigned specials =
+              Scan::narrow(reinterpret_cast<const unsigned char*>(bytes.data()), big_endian, low);
+          const bool own = is_own_symbol_in_utf16(unit);
+          EXPECT_EQ(specials, own ? 0 : at) << "unit " << unsigned(unit);
+          EXPECT_EQ(low[position], static_cast<char>(unit & 0xFF));
+        }
+      }
+    }
+  }
+}
+
+TEST(EncodingPaths, WordScanFollowsTheRules) {
+  check_scan<characters::WordScan>("words");
+}
+
+#if SCRIBORA_ENCODING_VECTORS
+TEST(EncodingPaths, VectorScanFollowsTheRules) {
+  check_scan<characters::VectorScan>("vector");
+}
+#endif
+
+// ---------------------------------------------------------------------------
+// Decoding
+// ---------------------------------------------------------------------------
+
+// Every byte, and every unit of every high byte, at every position of a text longer
+// than the fast decoders' blocks and their margins.
+TEST(EncodingPaths, EveryByteAtEveryPositionDecodesAsPlain) {
+  constexpr std::size_t kLength = 80;
+  for (const CodecPath path : fast_paths()) {
+    for (int value = 0; value < 256; ++value) {
+      for (std::size_t position = 0; position < kLength; ++position) {
+        std::string bytes(kLength, 'x');
+        bytes[position] = static_cast<char>(value);
+        ASSERT_TRUE(decodes_as_plain(Encoding::kUtf8, path, bytes));
+        for (const bool big_endian : {false, true}) {
+          const Encoding encoding = big_endian ? Encoding::kUtf16BE : Encoding::kUtf16LE;
+          std::u16string units(kLength / 2, u'x');
+          units[position / 2] = static_cast<char16_t>(value << (position % 2 == 0 ? 0 : 8));
+          ASSERT_TRUE(decodes_as_plain(encoding, path, utf16(units, big_endian)));
+        }
+      }
+    }
+  }
+}
+
+// Characters of every kind the decoders tell apart, as their bytes in each encoding,
+// and the broken sequences of each.
+struct Piece {
+  const char* utf8;
+  std::u16string utf16;
+};
+
+std::vector<Piece> pieces() {
+  return {
+      {"x", u"x"},                                                   // ASCII
+      {"\n", u"\n"},                                                 // a line feed
+      {"\r\n", u"\r\n"},                                             // a carriage return before it
+      {std::string_view("\0", 1).data(), std::u16string(1, u'\0')},  // the zero byte
+      {"\x01", u"\x01"},                                             // U+0001, which is kept
+      {"\xC3\xA4", u"\u00E4"},                                       // a letter of Latin-1
+      {"\xC2\xA0", u"\u00A0"},                                       // the first of them
+      {"\xC3\xBF", u"\u00FF"},                                       // the last
+      {"\xC2\x80", u"\u0080"},              // a control character of 0x80 to 0x9F
+      {"\xC2\x81", u"\u0081"},              // one that Windows-1252 has as its byte
+      {"\xE2\x82\xAC", u"\u20AC"},          // a character of Windows-1252's 0x80 to 0x9F
+      {"\xC5\x92", u"\u0152"},              // another, of two bytes
+      {"a\xCC\x88", u"a\u0308"},            // a vowel and the combining diaeresis
+      {"\xCC\x88", u"\u0308"},              // the combining diaeresis alone
+      {"\xD0\x96", u"\u0416"},              // Cyrillic, kept
+      {"\xDF\xBF", u"\u07FF"},              // the last character of two bytes
+      {"\xE0\xA0\x80", u"\u0800"},          // the first of three
+      {"\xEF\xBF\xBF", u"\uFFFF"},          // the last of three
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // beyond U+FFFF
+      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},  // the last character
+      {"\xC0\x80", std::u16string(1, char16_t(0xD800))},  // an overlong form; a lone high surrogate
+      {"\xE0\x80\x80", std::u16string(1, char16_t(0xDC00))},     // another; a lone low surrogate
+      {"\xED\xA0\x80", std::u16string{char16_t(0xDBFF), u'x'}},  // a surrogate
+      {"\xF4\x90\x80\x80", std::u16string{char16_t(0xDFFF), char16_t(0xDFFF)}},  // too high
+      {"\x80", u"\u00E4\u0308"},  // a lone continuation byte; a letter and a diaeresis
+      {"\xE2\x82", std::u16string(1, char16_t(0xFEFF))},  // a cut sequence; U+FEFF
+      {"\xF5", u"\u00FF\u0308"},                          // a byte that never occurs
+      {"\xFF", u"\u0178"},                                // another
+  };
+}
+
+// Text of random pieces, among runs of ASCII of random length, seeded so that a failure
+// can be replayed.
+std::string random_text(Encoding encoding, std::mt19937& random) {
+  const std::vector<Piece> kinds = pieces();
+  std::uniform_int_distribution<std::size_t> kind(0, kinds.size() - 1);
+  std::uniform_int_distribution<int> run(0, 40);
+  std::uniform_int_distribution<int> count(1, 24);
+  std::string bytes;
+  for (int k = count(random); k > 0; --k) {
+    const std::string ascii(static_cast<std::size_t>(run(random)), 'e');
+    const Piece& piece = kinds[kind(random)];
+    if (encoding == Encoding::kUtf8) {
+      bytes += ascii;
+      bytes += piece.utf8[0] == '\0' ? std::string(1, '\0') : std::string(piece.utf8);
+    } else {
+      const bool big_endian = encoding == Encoding::kUtf16BE;
+      bytes += utf16(std::u16string(ascii.begin(), ascii.end()), big_endian);
+      bytes += utf16(piece.utf16, big_endian);
+    }
+  }
+  // Now and then an odd last byte.
+  if (encoding != Encoding::kUtf8 && random() % 4 == 0) bytes += 'z';
+  return bytes;
+}
+
+TEST(EncodingPaths, EveryKindOfCharacterDecodesAsPlain) {
+  std::mt19937 random(20261219);
+  for (int round = 0; round < 3000; ++round) {
+    for (const Encoding encoding : kUnicodeEncodings) {
+      const std::string bytes = random_text(encoding, random);
+      for (const CodecPath path : fast_paths()) {
+        ASSERT_TRUE(decodes_as_plain(encoding, path, bytes)) << "round " << round;
+      }
+    }
+  }
+}
+
+// The text cut into two blocks at every point, and into blocks of every length.
+TEST(EncodingPaths, EverySplitPointDecodesAsPlain) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    for (const Encoding encoding : kUnicodeEncodings) {
+      const std::string bytes = random_text(encoding, random);
+      for (const CodecPath path : fast_paths()) {
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+          ASSERT_TRUE(decodes_as_plain(encoding, path, bytes, {cut})) << "cut at " << cut;
+        }
+        for (std::size_t length = 1; length <= 40; ++length) {
+          std::vector<std::size_t> ends;
+          for (std::size_t end = length; end < bytes.size(); end += length)
+            ends.push_back(end);
+          ASSERT_TRUE(decodes_as_plain(encoding, path, bytes, ends)) << "blocks of " << length;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Encoding
+// ---------------------------------------------------------------------------
+
+// Kept characters of every kind the encoders tell apart, and values that are none.
+constexpr char32_t kKeptKinds[] = {0x01,    0x80,     0x416,    0x7FF,     0x800,  0x20AC,
+                                   0xD7FF,  0xD800,   0xDFFF,   0xE000,    0xFFFF, 0x10000,
+                                   0x1F600, 0x10FFFF, 0x110000, 0xFFFFFFFF};
+
+// Every symbol at every position of a line of ASCII, with a kept character of each
+// kind for kKeptSymbol and with none left, in every encoding, with and without CR LF.
+TEST(EncodingPaths, EverySymbolAtEveryPositionEncodesAsPlain) {
+  constexpr std::size_t kLength = 72;
+  for (const CodecPath path : fast_paths()) {
+    for (const Encoding encoding :
+         {Encoding::kWindows1252, Encoding::kUtf8, Encoding::kUtf16LE, Encoding::kUtf16BE}) {
+      for (const bool crlf : {false, true}) {
+        for (int value = 0; value < 256; ++value) {
+          for (std::size_t position = 0; position < kLength; ++position) {
+            std::string symbols(kLength, 'x');
+            symbols[position] = static_cast<char>(value);
+            if (value != kKeptSymbol) {
+              ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, symbols, {}));
+              continue;
+            }
+            ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, symbols, {}));
+            for (const char32_t kept : kKeptKinds) {
+              ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, symbols, std::u32string(1, kept)));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Random symbols of every byte, most of them ASCII, with kept characters of every kind,
+// one too few now and then.
+TEST(EncodingPaths, RandomSymbolsEncodeAsPlain) {
+  std::mt19937 random(1252);
+  std::uniform_int_distribution<int> length(0, 200);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<std::size_t> kept_kind(0, std::size(kKeptKinds) - 1);
+  for (int round = 0; round < 4000; ++round) {
+    std::string symbols;
+    std::u32string kept;
+    for (int k = length(random); k > 0; --k) {
+      const int roll = byte(random);
+      // Runs of kept characters and of letters beyond ASCII, as whole texts have them.
+      const char symbol = roll < 96    ? 'e'
+                          : roll < 128 ? '\x01'
+                          : roll < 160 ? '\xE4'
+                                       : static_cast<char>(byte(random));
+      symbols += symbol;
+      if (symbol == kKeptSymbol) kept += kKeptKinds[kept_kind(random)];
+    }
+    if (!kept.empty() && random() % 8 == 0) kept.pop_back();
+    for (const Encoding encoding : kUnicodeEncodings) {
+      for (const bool crlf : {false, true}) {
+        for (const CodecPath path : fast_paths()) {
+          ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, symbols, kept)) << "round " << round;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace scribora
