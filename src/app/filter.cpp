@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/console.h"
 #include "app/files.h"
@@ -45,8 +46,16 @@ bool transcribe_on_threads(TextInput& input, TextOutput& output, LineBatch& batc
   // Lines that come one at a time are gathered into blocks of at least this many
   // symbols, so that the threads are not woken for each of them.
   constexpr std::size_t kLeastBlock = kBatchSymbols / 2;
-  TranscriptionPool pool(settings.language, settings.jobs,
-                         [&output](const SymbolText& text) { return output.write(text); });
+  std::optional<TranscriptionPool> threads;
+  try {
+    threads.emplace(settings.language, settings.jobs,
+                    [&output](const SymbolText& text) { return output.write(text); });
+  } catch (const std::system_error&) {
+    // The system starts no more threads (its limit of them, or of memory for their
+    // stacks): the text is transcribed on this one.
+    return transcribe_here(input, output, batch);
+  }
+  TranscriptionPool& pool = *threads;
   while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
     // A line longer than a batch is transcribed here, after the blocks before it are
     // written, so that no more than one such line is held at a time.
