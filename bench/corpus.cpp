@@ -329,8 +329,8 @@ const std::vector<WorstCase>& worst_cases() {
       {"bnbxn", repeated_line("bnbxn")},        // a chained repeat group for every five bytes
       {"lel", repeated_line("wlelale")},        // the l-rules of the a and e at every vowel
       {"random", random_symbol_line(20261218)},
-      // The costliest pattern of each cost that bench/worst-search found, by
-      // instructions, the costliest first.
+      // The costliest pattern of each cost that bench/worst-search found on the engine
+      // of commit 4363a90, by instructions, the costliest first.
       {"vowel_sharp_s", repeated_line("i\xDF")},         // a repeat of the sharp s, carriers
       {"vowel_sharp_s_vowel", repeated_line("o\xDFu")},  // an inner carrier before every o
       {"sharp_s_mark", repeated_line("$\xDF\x37")},      // a repeat of the sharp s in every three
@@ -341,6 +341,16 @@ const std::vector<WorstCase>& worst_cases() {
       {"mark_pair", repeated_line("9gg")},             // a repeat of the g after a digit
       {"vowel_shape_code", repeated_line("I\xE0")},    // a vowel before a shape code
       {"consonant_sharp_s", repeated_line("L\xDF")},   // chained repeats of the l and the sharp s
+      // And those it found on this engine, made fast on the ones above, the costliest first
+      // (two of its ten, sharp_s_mark and and_signs, are above).
+      {"vowel_umlaut_l", repeated_line("e\xDCl")},     // an umlaut marker for every three bytes
+      {"and_signs_mark", repeated_line("&&\x39")},     // a chain of repeats of the and-sign
+      {"and_g", repeated_line("&G")},                  // repeats of the g after and-signs
+      {"g_sharp_s", repeated_line("G\xDF")},           // chained repeats of the g and the sharp s
+      {"mark_g_pair", repeated_line("8Gg")},           // a repeat of the g after a digit
+      {"vowel_umlaut_g", repeated_line("a\xD6g")},     // an umlaut marker and the alternative g
+      {"and_ch", repeated_line("&cH")},                // the ch sign and repeats of the and-sign
+      {"mark_vowel_umlaut", repeated_line("1i\xD6")},  // an umlaut marker after a digit and a vowel
   };
   return cases;
 }

@@ -176,6 +176,13 @@ std::vector<DetectionCase> detection_cases() {
       // A line feed that is no UTF-16 line feed in that byte order.
       {"Windows-1252 with zero bytes at even offsets and a line feed", "\0a\0Alles\n"s,
        Encoding::kWindows1252, 0},
+      {"Windows-1252 with a stray zero byte and an odd length", "x\0\n"s, Encoding::kWindows1252,
+       0},
+      // The window begins at offset 1, the zero byte after 'a', and ends between the
+      // two bytes of the line feed.
+      {"UTF-16LE whose window ends within a line feed",
+       utf16_bytes(u"a" + std::u16string(window / 2 - 1, u'b') + u"\nx", false), Encoding::kUtf16LE,
+       0},
       {"UTF-16LE with a line feed byte that is no line feed", utf16_bytes(u"Hallo\u0A00", false),
        Encoding::kWindows1252, 0},
       {"Windows-1252 with a stray zero byte after a line of ASCII", "Hallo Welt\0 Gru\xDF\n"s,

@@ -187,12 +187,14 @@ TEST(FastPipeline, BlocksOfCarriersGiveWhatThePassesGive) {
   }
 }
 
-// The costliest repeating patterns that the search of the benchmarks found (each the
-// costliest of its cost), repeated to every length across the first blocks of 64
-// symbols and to the longest line, each with a line feed and without.
+// The costliest repeating patterns that the search of the benchmarks found, each the
+// costliest of its cost, on the engine before it was made fast on them and after,
+// repeated to every length across the first blocks of 64 symbols and to the longest
+// line, each with a line feed and without.
 TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
-  const char* const kPatterns[] = {"i\xDF", "o\xDFu", "$\xDF\x37", "&uE",   "&",
-                                   "gu",    "&\xDFo", "9gg",       "I\xE0", "L\xDF"};
+  const char* const kPatterns[] = {"i\xDF",  "o\xDFu", "$\xDF\x37", "&uE",    "&",      "gu",
+                                   "&\xDFo", "9gg",    "I\xE0",     "L\xDF",  "e\xDCl", "&&\x39",
+                                   "&G",     "G\xDF",  "8Gg",       "a\xD6g", "&cH",    "1i\xD6"};
   for (const engine::Build build : builds_here()) {
     for (const Language language : kBothLanguages) {
       for (const std::string pattern : kPatterns) {

@@ -57,7 +57,13 @@ class SymbolWriter {
   char* room() { return out_; }
   void advance(std::size_t count) { out_ += count; }
 
-  void put_byte(unsigned char byte) { *out_++ = static_cast<char>(byte); }
+  // Each writes through a copy of the pointer, which a store of a char could otherwise
+  // be taken to change.
+  void put_byte(unsigned char byte) {
+    char* const out = out_;
+    *out = static_cast<char>(byte);
+    out_ = out + 1;
+  }
 
   // The symbol of `code_point`. A combining diaeresis joins the letter before it when
   // Windows-1252 has the pair as one letter: that letter is the last symbol, even when
@@ -73,10 +79,12 @@ class SymbolWriter {
     const int byte = windows1252_byte(code_point);
     if (byte == kNoByte) {
       if (kept_out_ == kept_end_) make_kept_room();
-      *out_++ = kKeptSymbol;
-      *kept_out_++ = code_point;
+      char32_t* const kept_out = kept_out_;
+      *kept_out = code_point;
+      kept_out_ = kept_out + 1;
+      put_byte(static_cast<unsigned char>(kKeptSymbol));
     } else {
-      *out_++ = static_cast<char>(byte);
+      put_byte(static_cast<unsigned char>(byte));
     }
   }
 
@@ -188,10 +196,10 @@ std::size_t decode_utf16_plain(const unsigned char* bytes, std::size_t size, std
 // The fast decoders
 // ---------------------------------------------------------------------------
 
-// Each copies or narrows the characters that are their own symbols sixteen bytes at a
-// time, takes the plain step for the first that is not, and leaves the last bytes,
-// fewer than sixteen, to the plain decoder. A step that starts sixteen bytes before the
-// end is never cut.
+// Each goes block by block: it copies or narrows the characters that are their own
+// symbols sixteen at a time, takes the others one by one, and leaves the last bytes,
+// fewer than 36, to the plain decoder. The blocks stop that far before the end, so a
+// character that starts in one is never cut.
 
 // Decodes the character at `at`, which is not its own symbol, as utf8_step does, but
 // takes a character of two bytes (a letter of Latin-1, Cyrillic, Greek) the short way.
@@ -265,7 +273,17 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
       const auto special = static_cast<std::size_t>(std::countr_zero(specials));
       std::memcpy(writer.room(), low + from, 16);
       writer.advance(special - from);
-      from = (utf16_step(bytes, size, at + 2 * special, big_endian, at_end, writer) - at) / 2;
+      // A unit that is no surrogate is one character, taken here; a surrogate, by the step.
+      const std::size_t unit_at = at + 2 * special;
+      const auto unit =
+          static_cast<char32_t>(big_endian ? bytes[unit_at] << 8 | bytes[unit_at + 1]
+                                           : bytes[unit_at + 1] << 8 | bytes[unit_at]);
+      if (unit < 0xD800 || unit > 0xDFFF) {
+        writer.put_character(unit);
+        from = special + 1;
+      } else {
+        from = (utf16_step(bytes, size, unit_at, big_endian, at_end, writer) - at) / 2;
+      }
       specials &= from < 16 ? ~0u << from : 0;
     }
     if (from < 16) {

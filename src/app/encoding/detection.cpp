@@ -47,10 +47,13 @@ namespace {
 // `window_start`: the ASCII head before it holds no zero byte, but its offsets count,
 // so that a stray zero byte after a line of ASCII is no UTF-16. Each line feed byte of
 // the window must be one of a line feed in that byte order too (0A 00 from an even
-// offset, 00 0A), which a stray zero byte in a text of lines seldom fakes.
-std::optional<Encoding> utf16_by_zero_bytes(std::string_view window, std::size_t window_start) {
+// offset, 00 0A), which a stray zero byte in a text of lines seldom fakes; and a text
+// that ends within the window (`whole_text`) must have whole units.
+std::optional<Encoding> utf16_by_zero_bytes(std::string_view window, std::size_t window_start,
+                                            bool whole_text) {
   // Nearly every text has no zero byte at all.
   if (std::memchr(window.data(), '\0', window.size()) == nullptr) return std::nullopt;
+  if (whole_text && (window_start + window.size()) % 2 != 0) return std::nullopt;
   std::size_t zeros_at[2] = {0, 0};  // by the parity of their offset in the text
   // Whether every line feed byte is the low byte of a unit U+000A, little- or big-endian.
   bool line_feeds_fit[2] = {true, true};
@@ -58,7 +61,8 @@ std::optional<Encoding> utf16_by_zero_bytes(std::string_view window, std::size_t
     if (window[at] == '\0') ++zeros_at[(window_start + at) % 2];
     if (window[at] != '\n') continue;
     const bool even = (window_start + at) % 2 == 0;
-    const bool zero_after = at + 1 == window.size() || window[at + 1] == '\0';
+    // The end of the window may cut a unit, but not the end of the text.
+    const bool zero_after = at + 1 == window.size() ? !whole_text : window[at + 1] == '\0';
     const bool zero_before = at > 0 && window[at - 1] == '\0';
     line_feeds_fit[0] = line_feeds_fit[0] && even && zero_after;
     line_feeds_fit[1] = line_feeds_fit[1] && !even && zero_before;
@@ -108,7 +112,8 @@ DetectedEncoding detect_encoding(std::string_view start) {
   const std::size_t window_start = first_not_ascii(start);
   if (window_start == std::string_view::npos) return {Encoding::kWindows1252, 0};
   const std::string_view window = start.substr(window_start, kDetectionWindow);
-  if (const std::optional<Encoding> utf16 = utf16_by_zero_bytes(window, window_start)) {
+  const bool whole_text = window.size() < kDetectionWindow;
+  if (const std::optional<Encoding> utf16 = utf16_by_zero_bytes(window, window_start, whole_text)) {
     return {*utf16, 0};
   }
   return {is_utf8_beyond_ascii(window) ? Encoding::kUtf8 : Encoding::kWindows1252, 0};

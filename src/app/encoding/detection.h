@@ -36,7 +36,8 @@ struct DetectedEncoding {
 //   same with even offsets. Windows-1252 and UTF-8 text has no zero byte in normal use,
 //   and the offsets of the ASCII head count, so that a stray zero byte after a line of
 //   ASCII is no UTF-16; each line feed byte of the window must also be one of a UTF-16
-//   line feed in that byte order;
+//   line feed in that byte order, and a text that ends within the window must have
+//   an even number of bytes;
 // - UTF-8 when the window is valid UTF-8 (a sequence cut by its end counts as valid,
 //   but not as a multi-byte sequence it holds) and holds at least one multi-byte
 //   sequence;

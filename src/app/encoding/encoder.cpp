@@ -145,10 +145,11 @@ void encode_plain(const unsigned char* symbols, std::size_t size, ByteWriter& wr
 // The fast encoders
 // ---------------------------------------------------------------------------
 
-// Each copies or widens the symbols that are their own character sixteen at a time,
-// writing the whole block and then counting those it keeps, and takes the plain step
-// for the first that is not. The room the caller gives, kMostBytesPerSymbol bytes for
-// each symbol, holds every such block: sixteen symbols before the end, at most
+// Each goes block by block over the mask of the symbols that are not their own byte or
+// unit: it copies or widens the symbols between them sixteen at a time, writing a whole
+// block's worth and keeping what belongs, and gives each marked one the plain step or a
+// short way of its own. The room the caller gives, kMostBytesPerSymbol bytes for each
+// symbol, holds every such block: 32 symbols before the end, at most
 // kMostBytesPerSymbol bytes for each symbol before have been used.
 
 // A transcription has a glyph code beyond ASCII every few symbols, nearly all of them
@@ -159,7 +160,11 @@ void encode_plain(const unsigned char* symbols, std::size_t size, ByteWriter& wr
 // sixteen symbols past the block, so the blocks stop 32 symbols before the end.
 template <typename Scan>
 void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
+  // Copies of what the loop changes or reads, which the bytes it stores could
+  // otherwise be taken to change.
   char* out = writer.out;
+  std::size_t next_kept = writer.next_kept;
+  const std::u32string_view kept = writer.kept;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
     unsigned specials = Scan::utf8_form_specials(symbols + at, writer.crlf_line_ends);
@@ -173,13 +178,15 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
       char32_t code_point;
       if (symbol >= 0xA0) {
         code_point = symbol;
-      } else if (symbol == kKeptSymbol && writer.next_kept < writer.kept.size() &&
-                 writer.kept[writer.next_kept] >= 0x80 && writer.kept[writer.next_kept] < 0x800) {
-        code_point = writer.kept[writer.next_kept++];
+      } else if (symbol == kKeptSymbol && next_kept < kept.size() && kept[next_kept] >= 0x80 &&
+                 kept[next_kept] < 0x800) {
+        code_point = kept[next_kept++];
       } else {
         writer.out = out;
+        writer.next_kept = next_kept;
         writer.put_symbol(symbol);
         out = writer.out;
+        next_kept = writer.next_kept;
         continue;
       }
       out[0] = static_cast<char>(0xC0 | code_point >> 6);
@@ -190,6 +197,7 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
     out += 16 - from;
   }
   writer.out = out;
+  writer.next_kept = next_kept;
   encode_plain(symbols + at, size - at, writer);
 }
 
@@ -200,6 +208,8 @@ template <typename Scan>
 void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
   const bool big_endian = writer.encoding == Encoding::kUtf16BE;
   char* out = writer.out;
+  std::size_t next_kept = writer.next_kept;
+  const std::u32string_view kept = writer.kept;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
     unsigned specials = Scan::utf16_form_specials(symbols + at, writer.crlf_line_ends);
@@ -209,24 +219,26 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
       Scan::widen(symbols + at + from, big_endian, out);
       out += 2 * (special - from);
       from = special + 1;
-      const bool kept_left =
-          symbols[at + special] == kKeptSymbol && writer.next_kept < writer.kept.size();
-      const char32_t kept = kept_left ? writer.kept[writer.next_kept] : 0;
-      if (kept_left && (kept < 0xD800 || (kept > 0xDFFF && kept <= 0xFFFF))) {
-        ++writer.next_kept;
-        out[big_endian ? 1 : 0] = static_cast<char>(kept & 0xFF);
-        out[big_endian ? 0 : 1] = static_cast<char>(kept >> 8);
+      const bool kept_left = symbols[at + special] == kKeptSymbol && next_kept < kept.size();
+      const char32_t unit = kept_left ? kept[next_kept] : 0;
+      if (kept_left && (unit < 0xD800 || (unit > 0xDFFF && unit <= 0xFFFF))) {
+        ++next_kept;
+        out[big_endian ? 1 : 0] = static_cast<char>(unit & 0xFF);
+        out[big_endian ? 0 : 1] = static_cast<char>(unit >> 8);
         out += 2;
       } else {
         writer.out = out;
+        writer.next_kept = next_kept;
         writer.put_symbol(symbols[at + special]);
         out = writer.out;
+        next_kept = writer.next_kept;
       }
     }
     Scan::widen(symbols + at + from, big_endian, out);
     out += 2 * (16 - from);
   }
   writer.out = out;
+  writer.next_kept = next_kept;
   encode_plain(symbols + at, size - at, writer);
 }
 

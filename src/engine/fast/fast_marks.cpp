@@ -33,38 +33,6 @@ namespace {
 // that the masks did not hold, so that position is added to them.
 static_assert(!kConsonants.contains(kDoublingMark) && !kConsonants.contains(kRepeatMark));
 
-// `mark_pair` and `mark_repeat` as the scan visits them: the same tests of the same
-// sets in the same order, the symbols after the pair or group read with no test of
-// the end. The terminator stands there at the end, which `symbol_at` gives as `kNone`
-// too, and past it a pair is never marked, its second symbol being the terminator.
-bool marked_pair(char* working, std::size_t i, bool doubling_wins) {
-  const char symbol = working[i];
-  if (working[i + 1] != symbol) return false;
-  const char after_pair = working[i + 2];
-  if (!doubling_wins && after_pair == symbol) return false;
-  if (kRepeatMarks.contains(after_pair)) return false;
-  if (!kConsonants.contains(symbol)) return false;
-  working[i + 1] = kDoublingMark;
-  return true;
-}
-
-bool marked_group(char* working, std::size_t length, std::size_t i, bool doubling_wins) {
-  if (i + 2 >= length) return false;
-  const char repeated = working[i];
-  const char middle = working[i + 1];
-  if (working[i + 2] != repeated) return false;
-  if (kGroupBreakers.contains(middle)) return false;
-  if (doubling_wins) {
-    if (middle == repeated) return false;
-    if (kDoublingMarks.contains(middle)) return false;
-    if (kDoublingMarks.contains(working[i + 3])) return false;
-  }
-  if (!kConsonants.contains(repeated)) return false;
-  working[i + 2] = middle;
-  working[i + 1] = kRepeatMark;
-  return true;
-}
-
 struct ComingBack {
   PositionMask pairs;
   PositionMask groups;
@@ -110,7 +78,7 @@ void mark_groups(char* working, std::size_t length, std::size_t first, PositionM
   for (; window != 0; window &= window - 1) {
     const std::size_t slot = static_cast<std::size_t>(std::countr_zero(window));
     const PositionMask marked =
-        PositionMask{marked_group(working, length, first + slot, doubling_wins)} << slot;
+        PositionMask{mark_repeat(working, length, first + slot, doubling_wins)} << slot;
     if (drop_mark) window &= ~(marked << 1);
     add_further_on(window, next_window, marked, 2);
     after_group(slot, marked);
@@ -132,7 +100,7 @@ std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
     PositionMask marked_pairs = 0;
     for (PositionMask pairs = back.pairs; pairs != 0; pairs &= pairs - 1) {
       const std::size_t slot = static_cast<std::size_t>(std::countr_zero(pairs));
-      marked_pairs |= PositionMask{marked_pair(working, block + slot, true)} << slot;
+      marked_pairs |= PositionMask{mark_pair(working, block + slot, true)} << slot;
     }
     // A pair marked at k leaves a doubling mark at k+1, so the groups from k-2 to k+1,
     // which come back on it, hold it, start at it or stand before it, stay. They lie at
@@ -178,14 +146,13 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
                   add_further_on(pairs, pairs_left, pair_bit & -PositionMask{middle_pairs}, 2);
                 });
     for (; pairs != 0; pairs &= pairs - 1) {
-      marked_pair(working, block + static_cast<std::size_t>(std::countr_zero(pairs)) - kPairsBehind,
-                  false);
+      mark_pair(working, block + static_cast<std::size_t>(std::countr_zero(pairs)) - kPairsBehind,
+                false);
     }
   }
   for (; pairs_left != 0; pairs_left &= pairs_left - 1) {
-    marked_pair(working,
-                block + static_cast<std::size_t>(std::countr_zero(pairs_left)) - kPairsBehind,
-                false);
+    mark_pair(working,
+              block + static_cast<std::size_t>(std::countr_zero(pairs_left)) - kPairsBehind, false);
   }
   return length;
 }

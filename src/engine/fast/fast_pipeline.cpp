@@ -47,25 +47,21 @@ constexpr PassFunction avx2_build() {
 // Whether `passes` run one after the other, in this order, in a pipeline, decided when
 // compiling, so that a change of the pipeline that leaves a fused step unused does not
 // compile.
-template <PassFunction... passes>
+template <PassFunction first, PassFunction... rest>
 struct PassRun {
-  static constexpr PassFunction kPasses[] = {passes...};
-
-  template <Language language, std::size_t first, std::size_t... k>
-  static constexpr bool runs_from(std::index_sequence<k...>) {
-    // Past the end of the pipeline no pass runs; the index is kept inside it.
-    return ((first + k < kPassCount &&
-             kRunsAt<language, (first + k < kPassCount ? first + k : 0), kPasses[k]>)&&...);
-  }
-
-  template <Language language>
-  static constexpr bool runs_in() {
-    constexpr std::size_t first = index_of<language, kPasses[0]>();
-    return runs_from<language, first>(std::make_index_sequence<sizeof...(passes)>{});
+  // Whether `first` runs in the pipeline of `language` and `rest` right after it. Past
+  // the end of the pipeline no pass runs; the index looked at is kept inside it.
+  template <Language language, std::size_t... k>
+  static constexpr bool runs_in(std::index_sequence<k...>) {
+    constexpr std::size_t at = index_of<language, first>();
+    return at < kPassCount &&
+           ((at + 1 + k < kPassCount &&
+             kRunsAt<language, (at + 1 + k < kPassCount ? at + 1 + k : 0), rest>)&&...);
   }
 
   static constexpr bool kInAPipeline =
-      runs_in<Language::kGerman>() || runs_in<Language::kEnglish>();
+      runs_in<Language::kGerman>(std::make_index_sequence<sizeof...(rest)>{}) ||
+      runs_in<Language::kEnglish>(std::make_index_sequence<sizeof...(rest)>{});
 };
 
 template <PassFunction step, PassFunction... passes>

@@ -1,6 +1,7 @@
 // The fused step of the word boundaries.
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/candidates.h"
@@ -73,6 +74,16 @@ constexpr std::array<unsigned char, 256> kClassOf = [] {
   return classes;
 }();
 
+// The class bit of the set of each rule at each distance, 0 where it tests none.
+constexpr auto kRuleBits = [] {
+  std::array<std::array<unsigned, 3>, std::size(kAlternativeAndSignRules)> bits{};
+  for (std::size_t rule = 0; rule < bits.size(); ++rule) {
+    for (std::size_t k = 0; k < 3; ++k)
+      bits[rule][k] = class_bit(kAlternativeAndSignRules[rule].sets[k]);
+  }
+  return bits;
+}();
+
 constexpr std::size_t kClasses = 16;
 constexpr std::array<bool, kClasses* kClasses* kClasses> kTakesAlternative = [] {
   std::array<bool, kClasses * kClasses * kClasses> takes{};
@@ -80,10 +91,10 @@ constexpr std::array<bool, kClasses* kClasses* kClasses> kTakesAlternative = [] 
     const unsigned classes[3] = {static_cast<unsigned>(index / (kClasses * kClasses)),
                                  static_cast<unsigned>(index / kClasses % kClasses),
                                  static_cast<unsigned>(index % kClasses)};
-    for (const Pattern& rule : kAlternativeAndSignRules) {
+    for (const auto& rule_bits : kRuleBits) {
       bool matches = true;
       for (std::size_t k = 0; k < 3; ++k) {
-        const unsigned bit = class_bit(rule.sets[k]);
+        const unsigned bit = rule_bits[k];
         matches = matches && (classes[k] & bit) == bit;
       }
       takes[index] = takes[index] || matches;

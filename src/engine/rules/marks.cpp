@@ -14,7 +14,7 @@ namespace scribora {
 std::size_t db(char* working, std::size_t length, Language language) {
   const bool doubling_wins = engine::rules_of(language).doubling_wins;
   for (std::size_t i = 0; i < length; ++i)
-    engine::mark_pair(working, length, i, doubling_wins);
+    engine::mark_pair(working, i, doubling_wins);
   return length;
 }
 
