@@ -55,6 +55,7 @@ int transcribe(const char* input_name, const char* output_name, const Settings& 
     output.emplace(output_file, input.encoding(), input.has_byte_order_mark());
     while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
       batch.add(*lines);
+      input.drop_handed_out();
       if (!output->write(batch.transcribe())) return report(output_shown, output_file.error());
     }
     if (input.failed()) return report(input_shown, input_file.error());
