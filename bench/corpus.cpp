@@ -1,5 +1,7 @@
 #include "corpus.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -141,6 +143,109 @@ DistinctProse read_distinct_prose() {
   return prose;
 }
 
+// The German man pages of manpages-de (roff, compressed) and the text of the German
+// Debian Reference of debian-reference-de (compressed).
+constexpr const char* kManPageFolder = "/usr/share/man/de";
+constexpr const char* kReferenceText = "/usr/share/debian-reference/debian-reference.de.txt.gz";
+
+// The lines of a compressed file, empty when it cannot be read.
+std::vector<std::string> compressed_lines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  const gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) return lines;
+  std::string text;
+  char buffer[1 << 16];
+  int got;
+  while ((got = gzread(file, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
+  gzclose(file);
+  for (std::string& line : split_lines(text)) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// The text of a line of a man page as a reader sees it: requests and comments (lines
+// that begin with '.' or '\'') are none, font changes and other escapes are dropped,
+// and "\-", "\e" and "\(xx" give the sign they stand for or nothing.
+bool man_page_text(const std::string& line, std::string& text) {
+  text.clear();
+  if (line.starts_with('.') || line.starts_with('\'')) return false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      text += line[i];
+      continue;
+    }
+    const char escape = line[++i];
+    if (escape == '-') {
+      text += '-';
+    } else if (escape == 'e') {
+      text += '\\';
+    } else if (escape == 'f' || escape == '*') {
+      // \fB, \f(CW, \f[...], \*x, \*(xx
+      if (i + 1 < line.size() && line[i + 1] == '(') {
+        i += 3;
+      } else if (i + 1 < line.size() && line[i + 1] == '[') {
+        i = std::min(line.find(']', i), line.size() - 1);
+      } else {
+        ++i;
+      }
+    } else if (escape == '(') {
+      i += 2;
+    } else if (escape == '[') {
+      i = std::min(line.find(']', i), line.size() - 1);
+    } else if (escape == ' ' || escape == '~') {
+      text += ' ';
+    }
+    // Every other escape (\&, \%, \/, \,, \c) stands for nothing a reader sees.
+  }
+  return true;
+}
+
+DistinctProse read_unseen_prose() {
+  DistinctProse prose;
+  std::vector<std::filesystem::path> man_pages;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kManPageFolder, error)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".gz") {
+      man_pages.push_back(entry.path());
+    }
+  }
+  std::sort(man_pages.begin(), man_pages.end());
+  std::unordered_set<std::string> seen;
+  std::size_t bytes = 0;
+  std::string text;
+  std::string converted;
+  const auto take = [&](const std::string& line) {
+    if (!line_in_cp1252(line, converted)) return;
+    converted += '\n';
+    if (!seen.insert(converted).second) return;
+    bytes += converted.size();
+    prose.lines.push_back(converted);
+  };
+  for (const std::string& line : compressed_lines(kReferenceText))
+    take(line);
+  const std::size_t reference_bytes = bytes;
+  for (const std::filesystem::path& path : man_pages) {
+    for (const std::string& line : compressed_lines(path)) {
+      if (man_page_text(line, text)) take(text);
+    }
+  }
+  if (reference_bytes < kDistinctProseBytes / 2 || bytes - reference_bytes < kDistinctProseBytes) {
+    prose.lines.clear();
+    prose.missing =
+        "too little unseen German prose: install Debian's packages manpages-de and "
+        "debian-reference-de";
+  }
+  return prose;
+}
+
+const DistinctProse& unseen_prose() {
+  static const DistinctProse prose = read_unseen_prose();
+  return prose;
+}
+
 const DistinctProse& distinct_prose() {
   static const DistinctProse prose = read_distinct_prose();
   return prose;
@@ -154,6 +259,14 @@ const std::vector<std::string>& distinct_prose_lines() {
 
 const char* distinct_prose_missing() {
   return distinct_prose().missing;
+}
+
+const std::vector<std::string>& unseen_prose_lines() {
+  return unseen_prose().lines;
+}
+
+const char* unseen_prose_missing() {
+  return unseen_prose().missing;
 }
 
 std::string joined(const std::vector<std::string>& lines) {

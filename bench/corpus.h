@@ -26,6 +26,15 @@ inline constexpr std::size_t kDistinctProseBytes = 930000;
 const std::vector<std::string>& distinct_prose_lines();
 const char* distinct_prose_missing();
 
+// More real German prose with every line once, of another kind than the fortunes:
+// the distinct lines of the German Debian Reference (debian-reference-de) and then of
+// the German man pages (manpages-de, their text without the requests and escapes of
+// the page layout), in Windows-1252, lines with a character Windows-1252 lacks left
+// out: about 7.9 MB. Empty when the packages are not installed;
+// `unseen_prose_missing()` then says why.
+const std::vector<std::string>& unseen_prose_lines();
+const char* unseen_prose_missing();
+
 // `lines` joined into one text.
 std::string joined(const std::vector<std::string>& lines);
 

@@ -1,10 +1,13 @@
 // Times whole programs side by side: each command runs in turn, round after round,
 // in the same folder, with standard input from /dev/null and standard output into a
 // file of its own there, each after the folder's file system was synced, and the
-// median wall time of each is reported with its ratio to the second command's.
+// median wall time of each is reported with its ratio to the first command's, the
+// median of the processor time it took (all its threads, in the program and in the
+// system), and the most memory it held in any round (its peak resident set).
 //
 //   scribora_side_by_side ROUNDS FOLDER -- PROGRAM ARGS... -- PROGRAM ARGS... [-- ...]
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -20,6 +23,8 @@ namespace {
 struct Command {
   std::vector<char*> arguments;
   std::vector<double> seconds;
+  std::vector<double> processor_seconds;
+  long peak_kilobytes = 0;
 };
 
 double now() {
@@ -49,8 +54,14 @@ bool run_once(Command& command, const std::string& folder, std::size_t index) {
     _exit(127);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return false;
   command.seconds.push_back(now() - start);
+  command.peak_kilobytes = std::max(command.peak_kilobytes, usage.ru_maxrss);
+  const auto in_seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+  };
+  command.processor_seconds.push_back(in_seconds(usage.ru_utime) + in_seconds(usage.ru_stime));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -94,17 +105,20 @@ int main(int argc, char** argv) {
       }
     }
   }
-  const double reference = commands.size() > 1 ? median(commands[1].seconds) : 0;
-  std::printf("%-40s %12s %10s\n", "command (median of the rounds)", "ms", "ratio");
+  const double reference = median(commands.front().seconds);
+  std::printf("%10s %8s %10s %10s  %s\n", "ms", "ratio", "cpu ms", "peak KB",
+              "command (medians of the rounds)");
   for (const Command& command : commands) {
-    std::string line;
-    for (char* const* argument = command.arguments.data(); *argument != nullptr; ++argument) {
-      if (!line.empty()) line += ' ';
+    // The program's folder is left out: the name and the arguments tell the commands apart.
+    std::string line = std::string(command.arguments[0])
+                           .substr(std::string(command.arguments[0]).find_last_of('/') + 1);
+    for (char* const* argument = command.arguments.data() + 1; *argument != nullptr; ++argument) {
+      line += ' ';
       line += *argument;
     }
     const double seconds = median(command.seconds);
-    std::printf("%-40s %12.3f %10.2f\n", line.substr(0, 40).c_str(), seconds * 1e3,
-                reference > 0 ? seconds / reference : 1.0);
+    std::printf("%10.3f %8.2f %10.3f %10ld  %s\n", seconds * 1e3, seconds / reference,
+                median(command.processor_seconds) * 1e3, command.peak_kilobytes, line.c_str());
   }
   return 0;
 }

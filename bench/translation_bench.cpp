@@ -80,6 +80,17 @@ void BM_translate_lines_distinct_in_batches(benchmark::State& state) {
 BENCHMARK(BM_translate_lines_distinct_in_batches)
     ->Name("translate_lines/prose_distinct_in_batches");
 
+// Prose of another kind, the man pages and the Debian Reference, as much as the fortunes.
+void BM_translate_lines_unseen_in_batches(benchmark::State& state) {
+  if (unseen_prose_missing() != nullptr) {
+    state.SkipWithError(unseen_prose_missing());
+    return;
+  }
+  const std::string text = joined(unseen_prose_lines());
+  translate_in_batches(state, text.substr(0, text.rfind('\n', kDistinctProseBytes) + 1));
+}
+BENCHMARK(BM_translate_lines_unseen_in_batches)->Name("translate_lines/prose_unseen_in_batches");
+
 void BM_translation_distinct(benchmark::State& state) {
   if (have_distinct_prose(state)) translate_each_line(state, distinct_prose_lines());
 }

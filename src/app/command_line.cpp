@@ -38,6 +38,19 @@ std::optional<Language> language_named(std::string_view name) {
   return std::nullopt;
 }
 
+// A count of threads: decimal digits alone, from 1 to kMostJobs.
+std::optional<std::size_t> jobs_named(std::string_view value) {
+  if (value.empty()) return std::nullopt;
+  std::size_t jobs = 0;
+  for (const char digit : value) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    jobs = 10 * jobs + static_cast<std::size_t>(digit - '0');
+    if (jobs > kMostJobs) return std::nullopt;
+  }
+  if (jobs < 1) return std::nullopt;
+  return jobs;
+}
+
 // `words` separated by ", " and wrapped before the 80th column, the first line after
 // `indent` spaces and the others after `hanging_indent`.
 std::string wrapped_list(const std::vector<std::string_view>& words, std::size_t indent,
@@ -78,6 +91,12 @@ const OptionEntry kOptions[] = {
        return std::string(
            "the encoding of the text read (default: auto);\n"
            "the transcription is written in the same encoding");
+     }},
+    {'j', "jobs", "N",
+     [](Language) {
+       return std::string(
+           "transcribe on N threads, 1 to 64 (default: the\n"
+           "processors the system gives the program, at most 8)");
      }},
     {'l', "language", "LANGUAGE",
      [](Language language) {
@@ -185,6 +204,12 @@ CommandLine parse_command_line(int argc, char** argv, const Settings& settings) 
                              " (valid: " + canonical_encoding_names() + ")");
         }
         command.settings.encoding = label->encoding;
+        break;
+      }
+      case 'j': {
+        const std::optional<std::size_t> jobs = jobs_named(optarg);
+        if (!jobs) return usage_error("invalid number of jobs " + quoted_operand(optarg));
+        command.settings.jobs = *jobs;
         break;
       }
       case 'o':

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/console.h"
 #include "app/files.h"
@@ -12,6 +13,7 @@
 #include "app/quoting.h"
 #include "app/text_input.h"
 #include "app/transcription.h"
+#include "app/transcription_pool.h"
 
 namespace scribora {
 namespace {
@@ -26,6 +28,50 @@ bool is_standard_stream(const char* name) {
 int report(const std::string& name, const std::string& reason) {
   console::write_text(stderr, "scribora: " + name + ": " + reason + "\n");
   return kFailure;
+}
+
+// Transcribes the text batch by batch on this thread; false when a write fails.
+bool transcribe_here(TextInput& input, TextOutput& output, LineBatch& batch) {
+  while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
+    batch.add(*lines);
+    input.drop_handed_out();
+    if (!output.write(batch.transcribe())) return false;
+  }
+  return true;
+}
+
+// The same with the batches transcribed on `settings.jobs` threads and written, in
+// their order, by one more, while this one reads the text; false when a write fails.
+bool transcribe_on_threads(TextInput& input, TextOutput& output, LineBatch& batch,
+                           const Settings& settings) {
+  // Lines that come one at a time are gathered into blocks of at least this many
+  // symbols, so that the threads are not woken for each of them.
+  constexpr std::size_t kLeastBlock = kBatchSymbols / 2;
+  std::optional<TranscriptionPool> threads;
+  try {
+    threads.emplace(settings.language, settings.jobs,
+                    [&output](const SymbolText& text) { return output.write(text); });
+  } catch (const std::system_error&) {
+    // The system starts no more threads (its limit of them, or of memory for their
+    // stacks): the text is transcribed on this one.
+    return transcribe_here(input, output, batch);
+  }
+  TranscriptionPool& pool = *threads;
+  while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
+    // A line longer than a batch is transcribed here, after the blocks before it are
+    // written, so that no more than one such line is held at a time.
+    if (lines->symbols.size() > kBatchSymbols) {
+      if (!pool.finish()) return false;
+      batch.add(*lines);
+      input.drop_handed_out();
+      if (!output.write(batch.transcribe())) return false;
+      continue;
+    }
+    if (!pool.add(*lines)) return false;
+    // Lines without a line feed at their end have to be the last of their block.
+    if (pool.filled() >= kLeastBlock || !lines->symbols.ends_with('\n')) pool.submit();
+  }
+  return pool.finish();
 }
 
 int transcribe(const char* input_name, const char* output_name, const Settings& settings) {
@@ -53,11 +99,9 @@ int transcribe(const char* input_name, const char* output_name, const Settings& 
     TextInput input(input_file, settings.encoding);
     if (!input.start()) return report(input_shown, input_file.error());
     output.emplace(output_file, input.encoding(), input.has_byte_order_mark());
-    while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
-      batch.add(*lines);
-      input.drop_handed_out();
-      if (!output->write(batch.transcribe())) return report(output_shown, output_file.error());
-    }
+    const bool written = settings.jobs > 1 ? transcribe_on_threads(input, *output, batch, settings)
+                                           : transcribe_here(input, *output, batch);
+    if (!written) return report(output_shown, output_file.error());
     if (input.failed()) return report(input_shown, input_file.error());
   }
   // The input is closed by now: the output may replace it, and Windows replaces no file

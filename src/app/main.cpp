@@ -15,6 +15,7 @@
 #include "app/filter.h"
 #include "app/memory.h"
 #include "app/settings.h"
+#include "app/transcription_pool.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) try {
   scribora::files::ignore_file_size_signal();
   scribora::Settings defaults;
   defaults.language = kProgramLanguage;
+  defaults.jobs = scribora::default_jobs();
   std::vector<std::string> arguments = scribora::console::arguments(argc, argv);
   std::vector<char*> argument_pointers;
   for (std::string& argument : arguments)

@@ -2,6 +2,7 @@
 #ifndef SCRIBORA_APP_SETTINGS_H_
 #define SCRIBORA_APP_SETTINGS_H_
 
+#include <cstddef>
 #include <optional>
 
 #include "app/encoding.h"
@@ -16,10 +17,16 @@ inline constexpr Language kDefaultLanguage = Language::kEnglish;
 inline constexpr Language kDefaultLanguage = Language::kGerman;
 #endif
 
+// Each thread has two blocks of lines in flight: a limit keeps that memory small.
+inline constexpr std::size_t kMostJobs = 64;
+
 struct Settings {
   Language language = kDefaultLanguage;
   // The encoding of the text read, or none to decide it from the text's start.
   std::optional<Encoding> encoding;
+  // The threads the filter transcribes on, at most kMostJobs; 1 transcribes on the
+  // thread that reads.
+  std::size_t jobs = 1;
 };
 
 }  // namespace scribora

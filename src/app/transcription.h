@@ -33,6 +33,9 @@ class LineBatch {
   // to be the last of the batch.
   void add(const SymbolText& lines);
 
+  // The symbols gathered.
+  std::size_t length() const { return length_; }
+
   // Transcribes the lines gathered and empties the batch; the result is valid until
   // the next call of add().
   SymbolText transcribe();

@@ -280,7 +280,8 @@ TEST(Filter, HelpAndVersion) {
     const RunResult run = ProgramFolder().run(with_arguments({help}));
     expect_ended(run, 0);
     EXPECT_EQ(run.console.rfind("Usage: scribora [OPTION]... [FILE]\n", 0), 0u) << run.console;
-    for (const char* option : {"--language=", "--encoding=", "--output=", "--help", "--version"})
+    for (const char* option :
+         {"--language=", "--encoding=", "--output=", "--jobs=", "--help", "--version"})
       EXPECT_NE(run.console.find(option), std::string::npos) << option;
   }
   for (const char* version : {"--version", "-V"}) {
