@@ -18,6 +18,7 @@ namespace scribora {
 namespace {
 
 using ::scribora::testing::shown;
+using ::scribora::testing::shown_characters;
 
 // The paths checked against the plain one: the words everywhere, the vector register
 // where the build has it.
@@ -47,16 +48,6 @@ struct Decoded {
   bool operator==(const Decoded&) const = default;
 };
 
-std::string shown_kept(std::u32string_view kept) {
-  std::string text;
-  for (const char32_t c : kept) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X ", static_cast<unsigned>(c));
-    text += name;
-  }
-  return text;
-}
-
 // Decodes `bytes` along `path` in blocks that end at each of `block_ends` and at the end.
 Decoded decoded(Encoding encoding, CodecPath path, std::string_view bytes,
                 const std::vector<std::size_t>& block_ends = {}) {
@@ -81,8 +72,8 @@ Decoded decoded(Encoding encoding, CodecPath path, std::string_view bytes,
   return ::testing::AssertionFailure()
          << encoding_name(encoding) << " along the " << path_name(path)
          << " path\n  input: " << shown(bytes) << "\n  got:   " << shown(got.symbols) << " kept "
-         << shown_kept(got.kept) << "\n  plain: " << shown(want.symbols) << " kept "
-         << shown_kept(want.kept) << "\n";
+         << shown_characters(got.kept) << "\n  plain: " << shown(want.symbols) << " kept "
+         << shown_characters(want.kept) << "\n";
 }
 
 std::string encoded(Encoding encoding, CodecPath path, bool crlf_line_ends,
@@ -104,7 +95,7 @@ std::string encoded(Encoding encoding, CodecPath path, bool crlf_line_ends,
   return ::testing::AssertionFailure()
          << encoding_name(encoding) << " along the " << path_name(path)
          << (crlf_line_ends ? " path with CR LF" : " path") << "\n  symbols: " << shown(symbols)
-         << " kept " << shown_kept(kept) << "\n  got:   " << shown(got) << " (" << next
+         << " kept " << shown_characters(kept) << "\n  got:   " << shown(got) << " (" << next
          << " kept used)\n  plain: " << shown(want) << " (" << plain_next << " kept used)\n";
 }
 

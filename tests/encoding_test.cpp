@@ -16,6 +16,7 @@ namespace {
 
 using ::scribora::testing::same_bytes;
 using ::scribora::testing::shown;
+using ::scribora::testing::shown_characters;
 
 constexpr Encoding kUnicodeEncodings[] = {Encoding::kUtf8, Encoding::kUtf16LE, Encoding::kUtf16BE};
 constexpr Encoding kEveryEncoding[] = {Encoding::kWindows1252, Encoding::kUtf8, Encoding::kUtf16LE,
@@ -31,17 +32,6 @@ struct Decoded {
   std::u32string kept;
   bool operator==(const Decoded&) const = default;
 };
-
-// `characters` as U+XXXX, one after the other.
-std::string shown_characters(std::u32string_view characters) {
-  std::string text;
-  for (const char32_t character : characters) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X ", static_cast<unsigned>(character));
-    text += name;
-  }
-  return text.empty() ? "(none)" : text;
-}
 
 ::testing::AssertionResult same_decoding(std::string_view input, const Decoded& got,
                                          const Decoded& want) {

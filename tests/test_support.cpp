@@ -196,6 +196,16 @@ std::string shown(std::string_view bytes) {
   return text + "\"";
 }
 
+std::string shown_characters(std::u32string_view characters) {
+  std::string text;
+  for (const char32_t character : characters) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X ", static_cast<unsigned>(character));
+    text += name;
+  }
+  return text.empty() ? "(none)" : text;
+}
+
 ::testing::AssertionResult same_bytes(std::string_view input, std::string_view got,
                                       std::string_view want) {
   if (got == want) return ::testing::AssertionSuccess();

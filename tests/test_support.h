@@ -22,6 +22,9 @@ std::string cp1252(std::string_view utf8);
 // `bytes` quoted, with every byte outside printable ASCII written as \xHH.
 std::string shown(std::string_view bytes);
 
+// `characters` as U+XXXX, one after the other, or "(none)".
+std::string shown_characters(std::u32string_view characters);
+
 // Seeded lines of up to `most` pieces of the symbols the rule tables name, half of them
 // ending in a line feed; the same seed gives the same lines.
 std::vector<std::string> generated_lines(unsigned seed, int count, int most);
