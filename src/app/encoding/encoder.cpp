@@ -165,36 +165,67 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
   char* out = writer.out;
   std::size_t next_kept = writer.next_kept;
   const std::u32string_view kept = writer.kept;
+  const bool crlf_line_ends = writer.crlf_line_ends;
+  // Whether the symbol at `at` is kKeptSymbol for a kept character of two bytes.
+  const auto kept_of_two_bytes = [&](std::size_t at) {
+    return symbols[at] == kKeptSymbol && next_kept < kept.size() && kept[next_kept] >= 0x80 &&
+           kept[next_kept] < 0x800;
+  };
+  const auto put_two_bytes = [&](char32_t code_point) {
+    out[0] = static_cast<char>(0xC0 | code_point >> 6);
+    out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    out += 2;
+  };
   std::size_t at = 0;
-  for (; at + 32 <= size; at += 16) {
-    unsigned specials = Scan::utf8_form_specials(symbols + at, writer.crlf_line_ends);
+  while (at + 32 <= size) {
+    unsigned specials = Scan::utf8_form_specials(symbols + at, crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
-    for (; specials != 0; specials &= specials - 1) {
+    while (specials != 0) {
       const auto special = static_cast<std::size_t>(std::countr_zero(specials));
       std::memcpy(out, symbols + at + from, 16);
       out += special - from;
       from = special + 1;
       const unsigned char symbol = symbols[at + special];
-      char32_t code_point;
       if (symbol >= 0xA0) {
-        code_point = symbol;
-      } else if (symbol == kKeptSymbol && next_kept < kept.size() && kept[next_kept] >= 0x80 &&
-                 kept[next_kept] < 0x800) {
-        code_point = kept[next_kept++];
+        put_two_bytes(symbol);
+      } else if (kept_of_two_bytes(at + special)) {
+        // In a text mostly outside Windows-1252 nearly every symbol is one of these, with
+        // a space or a sign of ASCII between the words: a run of them is written here a
+        // symbol at a time, without a block's masks and copies. Which kind each symbol
+        // is selects what is stored, not which way the code goes (the words' lengths are
+        // no pattern a processor could foresee): two bytes are stored for each, the
+        // second counted only for a character of two.
+        const std::size_t last_kept = kept.size() - 1;
+        std::size_t run = at + special;
+        for (; run < size; ++run) {
+          const unsigned char next = symbols[run];
+          const char32_t kept_code_point = kept[std::min(next_kept, last_kept)];
+          const bool of_kept = kept_of_two_bytes(run);
+          const bool high = next >= 0xA0;
+          if (!of_kept && !high && !is_own_byte_in_utf8(next, crlf_line_ends)) break;
+          const char32_t code_point = of_kept ? kept_code_point : next;
+          const bool two_bytes = of_kept || high;
+          out[0] = two_bytes ? static_cast<char>(0xC0 | code_point >> 6) : static_cast<char>(next);
+          out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+          out += 1 + static_cast<std::size_t>(two_bytes);
+          next_kept += of_kept;
+        }
+        from = run - at;
       } else {
         writer.out = out;
         writer.next_kept = next_kept;
         writer.put_symbol(symbol);
         out = writer.out;
         next_kept = writer.next_kept;
-        continue;
       }
-      out[0] = static_cast<char>(0xC0 | code_point >> 6);
-      out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
-      out += 2;
+      specials &= from < 16 ? ~0u << from : 0;
     }
-    std::memcpy(out, symbols + at + from, 16);
-    out += 16 - from;
+    if (from < 16) {
+      std::memcpy(out, symbols + at + from, 16);
+      out += 16 - from;
+      from = 16;
+    }
+    at += from;
   }
   writer.out = out;
   writer.next_kept = next_kept;
