@@ -181,8 +181,8 @@ std::vector<DetectionCase> detection_cases() {
       // The window begins at offset 1, the zero byte after 'a', and ends between the
       // two bytes of the line feed.
       {"UTF-16LE whose window ends within a line feed",
-       utf16_bytes(u"a" + std::u16string(window / 2 - 1, u'b') + u"\nx", false), Encoding::kUtf16LE,
-       0},
+       utf16_bytes(std::u16string(u"a").append(window / 2 - 1, u'b').append(u"\nx"), false),
+       Encoding::kUtf16LE, 0},
       {"UTF-16LE with a line feed byte that is no line feed", utf16_bytes(u"Hallo\u0A00", false),
        Encoding::kWindows1252, 0},
       {"Windows-1252 with a stray zero byte after a line of ASCII", "Hallo Welt\0 Gru\xDF\n"s,
