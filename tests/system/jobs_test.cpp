@@ -142,7 +142,8 @@ TEST(Jobs, OptionValues) {
     EXPECT_FALSE(run.hung);
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.exit_status, 2);
-    EXPECT_TRUE(same_bytes(run.errors, "scribora: " + message + "\nTry 'scribora --help' for more information.\n"));
+    EXPECT_TRUE(same_bytes(
+        run.errors, "scribora: " + message + "\nTry 'scribora --help' for more information.\n"));
     EXPECT_TRUE(same_bytes(run.console, ""));
   }
 }

@@ -45,10 +45,6 @@ constexpr milliseconds kStillWaiting{300};
 // the pause gives a key to arrive whole.
 constexpr milliseconds kGapWithinAKey{5};
 
-[[noreturn]] void fail_with_errno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))

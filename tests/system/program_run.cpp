@@ -26,16 +26,6 @@ namespace fs = std::filesystem;
 // Far more than any run of the tests needs; a run that takes longer hangs.
 constexpr std::chrono::seconds kRunTimeLimit{20};
 
-[[noreturn]] void fail_with_errno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-int open_or_fail(const fs::path& path, int flags) {
-  const int descriptor = open(path.c_str(), flags | O_CLOEXEC, 0644);
-  if (descriptor < 0) fail_with_errno("open " + path.string());
-  return descriptor;
-}
-
 // Pointers into `texts` with the null entry that execve wants at the end.
 std::vector<char*> null_terminated(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
@@ -96,6 +86,16 @@ void wait_for(pid_t child, RunResult& result) {
 }
 
 }  // namespace
+
+[[noreturn]] void fail_with_errno(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+int open_or_fail(const std::filesystem::path& path, int flags) {
+  const int descriptor = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (descriptor < 0) fail_with_errno("open " + path.string());
+  return descriptor;
+}
 
 std::string read_bytes(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);

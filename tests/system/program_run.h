@@ -61,6 +61,20 @@ class ProgramFolder {
   std::filesystem::path work_;
 };
 
+// Throws the system's error for the last failed call, naming `what` was tried.
+[[noreturn]] void fail_with_errno(const std::string& what);
+
+// Opens `path` with `flags` (and O_CLOEXEC), creating it as 0644; throws on failure.
+int open_or_fail(const std::filesystem::path& path, int flags);
+
+// Whether the tests run under AddressSanitizer, which needs far more address space
+// than a limit of the run's own allows.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // The whole content of a file, byte for byte.
 std::string read_bytes(const std::filesystem::path& path);
 

@@ -33,16 +33,6 @@ using std::chrono::milliseconds;
 const std::string kEarlier = "from an earlier run\n";
 const std::string kText = "..\n.\n\n...\n";
 
-[[noreturn]] void fail_with_errno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-int open_or_fail(const fs::path& path, int flags) {
-  const int descriptor = open(path.c_str(), flags | O_CLOEXEC, 0644);
-  if (descriptor < 0) fail_with_errno("open " + path.string());
-  return descriptor;
-}
-
 void write_all(int descriptor, const std::string& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -468,12 +458,6 @@ TEST(Signals, EndTheRunAndLeaveNoTemporaryFile) {
 // ---------------------------------------------------------------------------
 // An address space too small for the run
 // ---------------------------------------------------------------------------
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Through the limits at which the program barely starts, in steps of 8 KiB: either the
 // system refuses to start it, or it does its work, or it says that memory ran out,

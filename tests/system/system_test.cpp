@@ -379,12 +379,6 @@ TEST(Replacement, OverlappingRunsLeaveOneWholeTranscription) {
 // Too little memory
 // ---------------------------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Under every limit of the address space the run either does its work or says that
 // memory ran out, with status 1 and output.txt untouched; it never aborts. Some limit
 // between the one the program needs to start and the one its buffers need must give
