@@ -176,7 +176,10 @@ bool is_kept_of_two_bytes(unsigned char symbol, std::u32string_view kept, std::s
   for (; at < end; ++at) {
     const unsigned char symbol = symbols[at];
     const char32_t kept_code_point = kept[std::min(next_kept, last_kept)];
-    const bool of_kept = is_kept_of_two_bytes(symbol, kept, next_kept);
+    // Where the next symbol is read from waits only for the symbols: a kept character
+    // of another length ends the run, by a branch that is never taken.
+    const bool of_kept = symbol == kKeptSymbol && next_kept < kept.size();
+    if (of_kept && !(kept_code_point >= 0x80 && kept_code_point < 0x800)) break;
     const bool high = symbol >= 0xA0;
     if (!of_kept && !high && !is_own_byte_in_utf8(symbol, crlf_line_ends)) break;
     const char32_t code_point = of_kept ? kept_code_point : symbol;
