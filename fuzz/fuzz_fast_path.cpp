@@ -3,6 +3,7 @@
 // its lines through `translation` (or the short pipeline), in both languages; each
 // must give exactly what the passes give one by one, line by line. Any difference
 // aborts with the line in hex.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = scribora::translate_lines(buffer.data(), text.size(), language);
     if (std::string(buffer.data(), length) != want || buffer[length] != '\0')
       fail("translate_lines", text, language);
+    // The same where the lines stand, in a buffer whose other bytes hold a vowel.
+    std::vector<char> padded(scribora::padded_lines_room(text.size()), 'e');
+    std::fill_n(padded.begin(), scribora::engine::kPaddingBefore, '\0');
+    char* const lines = padded.data() + scribora::engine::kPaddingBefore;
+    std::memcpy(lines, text.data(), text.size());
+    const std::size_t padded_length =
+        scribora::translate_padded_lines(lines, text.size(), language);
+    if (std::string(lines, padded_length) != want || lines[padded_length] != '\0')
+      fail("translate_padded_lines", text, language);
   }
   return 0;
 }

@@ -2,12 +2,14 @@
 // the line feed, the bytes that never reach the output, and independence of lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/fast/fast_pipeline.h"
 #include "engine/translation.h"
 #include "line_checks.h"
 #include "test_support.h"
@@ -81,6 +83,44 @@ TEST(Pipeline, TranslateLinesGivesWhatEachLineGives) {
       want += transcribe(line, language);
     }
     EXPECT_TRUE(same_bytes(all_fixed, translated_lines(all_fixed, language), want));
+  }
+}
+
+// What `translate_padded_lines` makes of `text`, in a buffer of exactly the room it asks
+// for whose bytes but the zero ones before the text are all `fill`.
+std::string translated_padded_lines(const std::string& text, char fill, Language language) {
+  std::vector<char> buffer(padded_lines_room(text.size()), fill);
+  std::fill_n(buffer.begin(), engine::kPaddingBefore, '\0');
+  char* const lines = buffer.data() + engine::kPaddingBefore;
+  std::copy(text.begin(), text.end(), lines);
+  const std::size_t length = translate_padded_lines(lines, text.size(), language);
+  EXPECT_EQ(lines[length], '\0') << shown(text);
+  return std::string(lines, length);
+}
+
+// Lines transcribed where they stand give what `translate_lines` gives, whatever the
+// buffer held: one chunk, one line longer than a chunk (with its line feed or without),
+// and lines over several chunks.
+TEST(Pipeline, TranslatePaddedLinesGivesWhatTranslateLinesGives) {
+  std::string many;
+  for (const std::string& line : generated_lines(kSeed + 8, 6000, 40))
+    if (!line.empty() && line.back() == '\n') many += line;
+  std::string long_line = many;
+  std::replace(long_line.begin(), long_line.end(), '\n', ' ');
+  ASSERT_GT(long_line.size(), 4 * engine::kChunkSymbols);
+  const std::vector<std::string> texts = {
+      "",   "a",       "leha\n",         many.substr(0, many.find('\n', 5000) + 1),
+      many, long_line, long_line + '\n', "G8\n" + long_line};
+  for (const Language language : kBothLanguages) {
+    for (const std::string& text : texts) {
+      const std::string want = translated_lines(text, language);
+      for (const char fill : {'\0', 'e', '\xE4', '\n'}) {
+        EXPECT_TRUE(
+            same_bytes(text.substr(0, 40), translated_padded_lines(text, fill, language), want))
+            << text.size() << " symbols, buffer filled with " << int{fill} << ", "
+            << language_name(language);
+      }
+    }
   }
 }
 

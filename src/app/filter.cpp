@@ -34,6 +34,7 @@ int report(const std::string& name, const std::string& reason) {
 bool transcribe_here(TextInput& input, TextOutput& output, LineBatch& batch) {
   while (const std::optional<SymbolText> lines = input.next_lines(kBatchSymbols)) {
     batch.add(*lines);
+    input.drop_handed_out();
     if (!output.write(batch.transcribe())) return false;
   }
   return true;
@@ -62,6 +63,7 @@ bool transcribe_on_threads(TextInput& input, TextOutput& output, LineBatch& batc
     if (lines->symbols.size() > kBatchSymbols) {
       if (!pool.finish()) return false;
       batch.add(*lines);
+      input.drop_handed_out();
       if (!output.write(batch.transcribe())) return false;
       continue;
     }

@@ -92,6 +92,18 @@ void TextInput::take(std::string_view bytes) {
   at_end_ = true;
 }
 
+void TextInput::drop_handed_out() {
+  // The room of a long line goes back to the system, when little of the text follows it
+  // here: that of a few blocks every text needs, and a long ASCII head is held anyway.
+  constexpr std::size_t kLongLine = 4 * kBlockSize;
+  if (symbols_from_ <= kLongLine || symbols_.size() - symbols_from_ > kLongLine) return;
+  symbols_.erase(0, symbols_from_);
+  kept_.erase(0, kept_from_);
+  symbols_from_ = kept_from_ = 0;
+  symbols_.shrink_to_fit();
+  kept_.shrink_to_fit();
+}
+
 bool TextInput::read_block() {
   if (at_end_) return false;
   // What was handed out is dropped, so the buffer holds little more than a line and a block.

@@ -52,6 +52,10 @@ class TextInput {
   std::optional<SymbolText> next_lines(
       std::size_t most, std::size_t longest = std::numeric_limits<std::size_t>::max());
 
+  // Gives back the room of the lines handed out last, which are no longer valid: after
+  // a long line has been copied, the reader need not hold it as well.
+  void drop_handed_out();
+
   bool failed() const { return failed_; }
 
  private:

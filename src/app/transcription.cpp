@@ -2,16 +2,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "app/line_ends.h"
 #include "engine/translation.h"
 
 namespace scribora {
 
+char* LineBatch::symbols() {
+  return buffer_.get() + engine::kPaddingBefore;
+}
+
 void LineBatch::reserve(std::size_t symbols) {
-  // The room the engine asks for: the transcription and its terminator.
-  const std::size_t size = translate_lines_room(symbols);
-  if (buffer_.size() < size) buffer_.resize(size);
+  // The room the engine asks for: the zero bytes before the lines, the transcription,
+  // its terminator and what the passes read past it.
+  const std::size_t size = padded_lines_room(symbols);
+  if (buffer_size_ >= size) return;
+  // Lines added one by one grow it by half at least, so each symbol is copied few times.
+  const std::size_t grown = std::max(size, buffer_size_ + buffer_size_ / 2);
+  auto buffer = std::make_unique_for_overwrite<char[]>(grown);
+  std::memset(buffer.get(), 0, engine::kPaddingBefore);
+  if (buffer_) std::memcpy(buffer.get() + engine::kPaddingBefore, this->symbols(), length_);
+  buffer_ = std::move(buffer);
+  buffer_size_ = grown;
 }
 
 void LineBatch::add(const SymbolText& lines) {
@@ -34,7 +48,7 @@ void LineBatch::add(const SymbolText& lines) {
 SymbolText LineBatch::transcribe() {
   reserve(length_);
   symbols()[length_] = '\0';
-  const std::size_t transcribed = translate_lines(symbols(), length_, language_);
+  const std::size_t transcribed = translate_padded_lines(symbols(), length_, language_);
   // The engine moves no kept symbol past another, so they keep their characters' order,
   // and it keeps every line feed, each the end of its line.
   transcribed_kept_.swap(kept_);

@@ -4,6 +4,7 @@
 #define SCRIBORA_APP_TRANSCRIPTION_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +41,13 @@ class LineBatch {
   SymbolText transcribe();
 
  private:
-  char* symbols() { return buffer_.data(); }
+  char* symbols();
 
   Language language_;
-  std::vector<char> buffer_;
+  // Laid out for the engine to transcribe in, and never cleared: only the bytes
+  // written are taken from the system, so a long line costs what it fills.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffer_size_ = 0;
   std::size_t length_ = 0;
   std::u32string kept_;
   std::vector<std::size_t> crlf_line_ends_;

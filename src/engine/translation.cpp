@@ -58,4 +58,13 @@ std::size_t translate_lines(char* text, std::size_t length, Language language) {
   return written;
 }
 
+std::size_t translate_padded_lines(char* text, std::size_t length, Language language) {
+  if (engine::chunk_end(text, 0, length) < length) return translate_lines(text, length, language);
+  // The buffer is laid out as a `PaddedLine` lays out its own.
+  text[length] = '\0';
+  const std::size_t written = engine::run_fast_pipeline(text, length, language);
+  text[written] = '\0';
+  return written;
+}
+
 }  // namespace scribora

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "engine/language.h"
+#include "engine/text/padded_line.h"
 
 namespace scribora {
 
@@ -32,6 +33,20 @@ std::size_t translate_lines(char* text, std::size_t length, Language language);
 constexpr std::size_t translate_lines_room(std::size_t length) {
   return 2 * length + 1;
 }
+
+// The bytes of a buffer for `translate_padded_lines` and `length` symbols: the zero
+// bytes before the text, the room `translate_lines` asks for and what the passes read
+// past the terminator.
+constexpr std::size_t padded_lines_room(std::size_t length) {
+  return engine::kPaddingBefore + translate_lines_room(length) + engine::kPadding;
+}
+
+// What `translate_lines` does, for a text that stands `engine::kPaddingBefore` zero
+// bytes into a buffer of `padded_lines_room(length)` bytes, whose other bytes may hold
+// anything. Lines that go through the passes together (one chunk, or one long line
+// alone) are transcribed where they stand, with no copy: a long line takes no more
+// memory than this buffer and the scratch of one pass.
+std::size_t translate_padded_lines(char* text, std::size_t length, Language language);
 
 }  // namespace scribora
 

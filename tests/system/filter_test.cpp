@@ -147,12 +147,20 @@ TEST(Filter, NoLimitOnLinesOrOutput) {
         "Die Stra\xDF"
         "e ist nass, doch die Sonne scheint schon wieder. " +
         std::string(9000, '.') + "\n";
-  for (const std::string& text : {long_line, large}) {
+  // A line whose room the reader gives back once the batch has it, amid others.
+  std::string amid = "Erste Zeile\n";
+  while (amid.size() < 400000)
+    amid +=
+        "Die Stra\xDF"
+        "e und die M\xFChle ";
+  amid += "\nSchiffe und Boote\nletzte Zeile";
+  for (const std::string& text : {long_line, large, amid}) {
     SCOPED_TRACE(text.size());
     ProgramFolder folder;
     folder.write("big.txt", text);
     const std::string expected = engine_transcription(text, kDefaultLanguage);
     expect_filtered(folder.run(with_arguments({"big.txt"})), expected);
+    expect_filtered(folder.run(with_arguments({"--jobs=1", "big.txt"})), expected);
   }
   EXPECT_GT(engine_transcription(large, kDefaultLanguage).size(), 1000000u);
 }
