@@ -351,6 +351,13 @@ const std::vector<WorstCase>& worst_cases() {
       {"vowel_umlaut_g", repeated_line("a\xD6g")},     // an umlaut marker and the alternative g
       {"and_ch", repeated_line("&cH")},                // the ch sign and repeats of the and-sign
       {"mark_vowel_umlaut", repeated_line("1i\xD6")},  // an umlaut marker after a digit and a vowel
+      // And those it found on this engine once the marks' windows lost the mark and the
+      // moved symbol of each group that were new, the costliest first.
+      {"consonant_umlaut_s", repeated_line("S\xF6s")},  // a pair around an umlaut marker
+      {"pair_umlaut", repeated_line("gg\xDC")},         // a doubled g before an umlaut
+      {"vowels_l", repeated_line("AiL")},               // the l-rule of the i at every vowel
+      {"mark_umlaut_z", repeated_line("1\xE4Z")},       // an umlaut marker after a digit
+      {"g_run", repeated_line("Gg")},                   // a run of g, doubled in pairs
   };
   return cases;
 }

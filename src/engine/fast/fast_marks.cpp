@@ -66,21 +66,46 @@ void add_further_on(PositionMask& window, PositionMask& next_window, PositionMas
   next_window |= bits >> (kBlockSize - distance);
 }
 
+// Whether the symbol at `i` is a consonant that comes back two places on, as the masks
+// find a group, read with no branch. Past the end of the line it may hold where the rule
+// does not; the rule tests again there.
+bool comes_back_as_group(const char* working, std::size_t i) {
+  return kConsonants.contains(working[i]) & (working[i + 2] == working[i]);
+}
+
+// Takes the positions of `bits`, `distance` places on, out of a window, or past its end
+// out of the next window.
+void take_out_further_on(PositionMask& window, PositionMask& next_window, PositionMask bits,
+                         std::size_t distance) {
+  window &= ~(bits << distance);
+  next_window &= ~(bits >> (kBlockSize - distance));
+}
+
 // Marks the groups at the positions of `window`, bit k for position `first + k`, in
 // order, and calls `after_group(slot, marked)` for each, `marked` the bit of its slot
-// if it was marked and 0 if not. Where a group is marked, the middle symbol moved two
-// places on may start a group, and the repeat mark one place on starts none: it is
-// left out of the window where `drop_mark`.
+// if it was marked and 0 if not. Where a group is marked, the repeat mark one place on
+// starts none, and the middle symbol moved two places on starts one only where it is a
+// consonant that comes back, which the masks, taken before, may say of the symbol it
+// replaced or not of it. Nothing visited before it changes either symbol into a
+// consonant, so each is taken out or put in here (every position stays in where every
+// position is a candidate): on a chain of groups the window would otherwise visit three
+// positions for each group.
 template <class AfterGroup>
 void mark_groups(char* working, std::size_t length, std::size_t first, PositionMask window,
-                 PositionMask& next_window, bool doubling_wins, bool drop_mark,
-                 AfterGroup after_group) {
+                 PositionMask& next_window, bool doubling_wins, AfterGroup after_group) {
   for (; window != 0; window &= window - 1) {
     const std::size_t slot = static_cast<std::size_t>(std::countr_zero(window));
-    const PositionMask marked =
-        PositionMask{mark_repeat(working, length, first + slot, doubling_wins)} << slot;
-    if (drop_mark) window &= ~(marked << 1);
-    add_further_on(window, next_window, marked, 2);
+    const std::size_t at = first + slot;
+    if (!mark_repeat(working, length, at, doubling_wins)) {
+      after_group(slot, PositionMask{0});
+      continue;
+    }
+    const PositionMask marked = PositionMask{1} << slot;
+    if (!kEveryPosition) take_out_further_on(window, next_window, marked, 1);
+    if (kEveryPosition || comes_back_as_group(working, at + 2))
+      add_further_on(window, next_window, marked, 2);
+    else
+      take_out_further_on(window, next_window, marked, 2);
     after_group(slot, marked);
   }
 }
@@ -111,13 +136,11 @@ std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
     const PositionMask groups =
         (back.groups << kGroupsBehind | groups_left) & ~groups_marked_pairs_stop;
     groups_left = back.groups >> (kBlockSize - kGroupsBehind);
-    // A group at a repeat mark is rare here: a run like ‹sss› has its pairs marked first.
-    mark_groups(working, length, block - kGroupsBehind, groups, groups_left, true, false,
-                nothing_after);
+    mark_groups(working, length, block - kGroupsBehind, groups, groups_left, true, nothing_after);
   }
   // What the last window adds lies past the end.
   PositionMask past_the_end = 0;
-  mark_groups(working, length, block - kGroupsBehind, groups_left, past_the_end, true, false,
+  mark_groups(working, length, block - kGroupsBehind, groups_left, past_the_end, true,
               nothing_after);
   return length;
 }
@@ -137,7 +160,7 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
     // where the mask held a group and a pair. The consonant before the mark and the mark
     // start no pair; the middle symbol moved on starts one only with the symbol after
     // it, which no later group makes its like.
-    mark_groups(working, length, block, groups, groups_left, false, true,
+    mark_groups(working, length, block, groups, groups_left, false,
                 [&](std::size_t slot, PositionMask marked) {
                   const std::size_t middle = block + slot + 2;
                   const PositionMask pair_bit = marked << kPairsBehind;
