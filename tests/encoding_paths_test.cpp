@@ -209,13 +209,20 @@ std::vector<Piece> pieces() {
       {"\xC3\xA4", u"\u00E4"},                                       // a letter of Latin-1
       {"\xC2\xA0", u"\u00A0"},                                       // the first of them
       {"\xC3\xBF", u"\u00FF"},                                       // the last
-      {"\xC2\x80", u"\u0080"},              // a control character of 0x80 to 0x9F
-      {"\xC2\x81", u"\u0081"},              // one that Windows-1252 has as its byte
-      {"\xE2\x82\xAC", u"\u20AC"},          // a character of Windows-1252's 0x80 to 0x9F
-      {"\xC5\x92", u"\u0152"},              // another, of two bytes
-      {"a\xCC\x88", u"a\u0308"},            // a vowel and the combining diaeresis
-      {"\xCC\x88", u"\u0308"},              // the combining diaeresis alone
-      {"\xD0\x96", u"\u0416"},              // Cyrillic, kept
+      {"\xC2\x80", u"\u0080"},      // a control character of 0x80 to 0x9F
+      {"\xC2\x81", u"\u0081"},      // one that Windows-1252 has as its byte
+      {"\xE2\x82\xAC", u"\u20AC"},  // a character of Windows-1252's 0x80 to 0x9F
+      {"\xC5\x92", u"\u0152"},      // another, of two bytes
+      {"a\xCC\x88", u"a\u0308"},    // a vowel and the combining diaeresis
+      {"\xCC\x88", u"\u0308"},      // the combining diaeresis alone
+      {"\xD0\x96", u"\u0416"},      // Cyrillic, kept
+      {"\xCE\x80", u"\u0380"},      // the first of Greek and Cyrillic
+      {"\xD3\xBF", u"\u04FF"},      // the last
+      {"\xCD\xBF", u"\u037F"},      // the one before them
+      {"\xD4\x80", u"\u0500"},      // the one after them
+      {"\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB8 \xCE\xB1\xCF\x89.",
+       u"\u041C\u0438\u0440 \u0438 \u03B1\u03C9."},  // words
+      {"\xD0", u"\u0416\u0308"},            // a lead byte alone; a kept letter and a diaeresis
       {"\xDF\xBF", u"\u07FF"},              // the last character of two bytes
       {"\xE0\xA0\x80", u"\u0800"},          // the first of three
       {"\xEF\xBF\xBF", u"\uFFFF"},          // the last of three

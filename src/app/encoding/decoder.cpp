@@ -88,6 +88,15 @@ class SymbolWriter {
     }
   }
 
+  // Room for at least one kept character from where the next goes; a decoder writes
+  // them there up to `kept_end()` and then says where it stopped.
+  char32_t* kept_room() {
+    if (kept_out_ == kept_end_) make_kept_room();
+    return kept_out_;
+  }
+  char32_t* kept_end() const { return kept_end_; }
+  void kept_advance(char32_t* kept_out) { kept_out_ = kept_out; }
+
  private:
   static constexpr std::size_t kKeptRoom = 4096;
 
@@ -219,6 +228,38 @@ std::size_t utf8_fast_step(const unsigned char* bytes, std::size_t size, std::si
   return at + 2;
 }
 
+// Whether the two bytes at `bytes` are a character from U+0380 to U+04FF: Greek and
+// Cyrillic, of which Windows-1252 has none and none joins the letter before it.
+bool is_greek_or_cyrillic(const unsigned char* bytes) {
+  return bytes[0] >= 0xCE && bytes[0] <= 0xD3 && (bytes[1] & 0xC0) == 0x80;
+}
+
+// In a text mostly outside Windows-1252 nearly every character is of two bytes and kept,
+// with a space or a sign of ASCII between the words: from `at`, which is such a
+// character, a run of them and of ASCII is taken here a byte or two at a time, without
+// a block's masks and copies, and the run's end returned. Which of the two each is
+// selects what is stored rather than which way the code goes, as the words' lengths are
+// no pattern a processor could foresee; a character's value is stored in any case, and
+// counted only when kept.
+std::size_t decode_greek_or_cyrillic_run(const unsigned char* bytes, std::size_t size,
+                                         std::size_t at, SymbolWriter& writer) {
+  char* out = writer.room();
+  char32_t* kept = writer.kept_room();
+  char32_t* const kept_end = writer.kept_end();
+  while (at + 1 < size && kept != kept_end) {
+    const unsigned char byte = bytes[at];
+    const bool two_bytes = is_greek_or_cyrillic(bytes + at);
+    if (!two_bytes && !is_own_symbol_in_utf8(byte)) break;
+    *kept = static_cast<char32_t>((byte & 0x1F) << 6 | (bytes[at + 1] & 0x3F));
+    kept += two_bytes;
+    *out++ = two_bytes ? kKeptSymbol : static_cast<char>(byte);
+    at += 1 + static_cast<std::size_t>(two_bytes);
+  }
+  writer.advance(static_cast<std::size_t>(out - writer.room()));
+  writer.kept_advance(kept);
+  return at;
+}
+
 // A block of sixteen bytes that holds characters beyond ASCII is gone through by the
 // mask of where they start: the bytes between them are copied sixteen at a time. A
 // character that starts in the block may end three bytes past it, and each copy may
@@ -234,7 +275,10 @@ std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool 
       const auto special = static_cast<std::size_t>(std::countr_zero(specials));
       std::memcpy(writer.room(), bytes + at + from, 16);
       writer.advance(special - from);
-      from = utf8_fast_step(bytes, size, at + special, at_end, writer) - at;
+      from = (is_greek_or_cyrillic(bytes + at + special)
+                  ? decode_greek_or_cyrillic_run(bytes, size, at + special, writer)
+                  : utf8_fast_step(bytes, size, at + special, at_end, writer)) -
+             at;
       specials &= from < 16 ? ~0u << from : 0;
     }
     if (from < 16) {

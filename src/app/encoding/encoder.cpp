@@ -152,6 +152,48 @@ void encode_plain(const unsigned char* symbols, std::size_t size, ByteWriter& wr
 // symbol, holds every such block: 32 symbols before the end, at most
 // kMostBytesPerSymbol bytes for each symbol before have been used.
 
+// Whether `symbol` is kKeptSymbol for a kept character of two bytes in UTF-8, the next
+// of `kept` from `next_kept`.
+bool is_kept_of_two_bytes(unsigned char symbol, std::u32string_view kept, std::size_t next_kept) {
+  return symbol == kKeptSymbol && next_kept < kept.size() && kept[next_kept] >= 0x80 &&
+         kept[next_kept] < 0x800;
+}
+
+// In a text mostly outside Windows-1252 nearly every symbol is kept for a character of two
+// bytes, with a space or a sign of ASCII between the words: from `at`, which is such a
+// symbol, a run of them, of ASCII and of letters of Latin-1 up to `end` at most is written
+// here a symbol at a time, without a block's masks and copies, and the run's end returned. Which
+// kind each symbol is selects what is stored, not which way the code goes (the words' lengths are
+// no pattern a processor could foresee): two bytes are stored for each, the second counted only for
+// a character of two. Kept apart from the blocks' loop, whose registers it would otherwise take.
+[[gnu::noinline]] std::size_t encode_two_byte_run(const unsigned char* symbols, std::size_t end,
+                                                  std::size_t at, bool crlf_line_ends,
+                                                  std::u32string_view kept,
+                                                  std::size_t& next_kept_io, char*& out_io) {
+  char* out = out_io;
+  std::size_t next_kept = next_kept_io;
+  const std::size_t last_kept = kept.size() - 1;
+  for (; at < end; ++at) {
+    const unsigned char symbol = symbols[at];
+    const char32_t kept_code_point = kept[std::min(next_kept, last_kept)];
+    // Where the next symbol is read from waits only for the symbols: a kept character
+    // of another length ends the run, by a branch that is never taken.
+    const bool of_kept = symbol == kKeptSymbol && next_kept < kept.size();
+    if (of_kept && !(kept_code_point >= 0x80 && kept_code_point < 0x800)) break;
+    const bool high = symbol >= 0xA0;
+    if (!of_kept && !high && !is_own_byte_in_utf8(symbol, crlf_line_ends)) break;
+    const char32_t code_point = of_kept ? kept_code_point : symbol;
+    const bool two_bytes = of_kept || high;
+    out[0] = two_bytes ? static_cast<char>(0xC0 | code_point >> 6) : static_cast<char>(symbol);
+    out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    out += 1 + static_cast<std::size_t>(two_bytes);
+    next_kept += of_kept;
+  }
+  out_io = out;
+  next_kept_io = next_kept;
+  return at;
+}
+
 // A transcription has a glyph code beyond ASCII every few symbols, nearly all of them
 // letters that Latin-1 shares, and a text outside Windows-1252 keeps characters that
 // are mostly of two bytes (Cyrillic, Greek). A block of sixteen symbols that holds such
@@ -165,33 +207,44 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
   char* out = writer.out;
   std::size_t next_kept = writer.next_kept;
   const std::u32string_view kept = writer.kept;
+  const bool crlf_line_ends = writer.crlf_line_ends;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
-    unsigned specials = Scan::utf8_form_specials(symbols + at, writer.crlf_line_ends);
+    unsigned specials = Scan::utf8_form_specials(symbols + at, crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
-    for (; specials != 0; specials &= specials - 1) {
+    while (specials != 0) {
       const auto special = static_cast<std::size_t>(std::countr_zero(specials));
       std::memcpy(out, symbols + at + from, 16);
       out += special - from;
       from = special + 1;
       const unsigned char symbol = symbols[at + special];
-      char32_t code_point;
       if (symbol >= 0xA0) {
-        code_point = symbol;
-      } else if (symbol == kKeptSymbol && next_kept < kept.size() && kept[next_kept] >= 0x80 &&
-                 kept[next_kept] < 0x800) {
-        code_point = kept[next_kept++];
+        out[0] = static_cast<char>(0xC0 | symbol >> 6);
+        out[1] = static_cast<char>(0x80 | (symbol & 0x3F));
+        out += 2;
+      } else if (is_kept_of_two_bytes(symbol, kept, next_kept)) {
+        // The run stops sixteen symbols before the end, so that the block's last copy,
+        // from where it ends, still has room.
+        const std::size_t run = encode_two_byte_run(symbols, size - 16, at + special,
+                                                    crlf_line_ends, kept, next_kept, out);
+        // The block ends where the run does when that lies past it.
+        from = run - at;
+        if (from < 16) {
+          specials &= ~0u << from;
+        } else {
+          at = run - 16;
+          from = 16;
+          specials = 0;
+        }
+        continue;
       } else {
         writer.out = out;
         writer.next_kept = next_kept;
         writer.put_symbol(symbol);
         out = writer.out;
         next_kept = writer.next_kept;
-        continue;
       }
-      out[0] = static_cast<char>(0xC0 | code_point >> 6);
-      out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
-      out += 2;
+      specials &= specials - 1;
     }
     std::memcpy(out, symbols + at + from, 16);
     out += 16 - from;
