@@ -276,9 +276,10 @@ std::string usage(Language default_language) {
   }
   text +=
       "\n"
-      "auto reads a text with a byte order mark in its encoding, a text whose start is\n"
-      "UTF-8 with at least one character beyond ASCII as UTF-8, and any other text as\n"
-      "Windows-1252.\n"
+      "auto reads a text with a byte order mark in its encoding, a text without one\n"
+      "whose zero bytes are the high bytes of UTF-16 characters as UTF-16LE or\n"
+      "UTF-16BE, a text whose start is UTF-8 with at least one character beyond ASCII\n"
+      "as UTF-8, and any other text as Windows-1252.\n"
       "\n"
       "Exit status: 0 on success, 1 when a file could not be read or written, 2 for a\n"
       "wrong command line.\n";
