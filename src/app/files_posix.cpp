@@ -371,9 +371,10 @@ bool OutputFile::open(const char* path) {
   path_ = name_of(target);
   // The folder is held open, so that the temporary file and the rename stay in it
   // whatever happens to the path meanwhile. A folder that may be searched but not read
-  // still takes the file; only its sync is lost.
+  // still takes the file; only its sync is lost. A name that ends in a slash names a
+  // folder; the empty name names nothing, as open() says of it.
   int folder = path_.empty()
-                   ? (errno = EISDIR, -1)
+                   ? (errno = target.empty() ? ENOENT : EISDIR, -1)
                    : ::open(folder_argument(folder_of(target)), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 #ifdef O_PATH
   if (folder < 0 && errno == EACCES) {

@@ -291,6 +291,8 @@ TEST(Filter, HelpAndVersion) {
     for (const char* option :
          {"--language=", "--encoding=", "--output=", "--jobs=", "--help", "--version"})
       EXPECT_NE(run.console.find(option), std::string::npos) << option;
+    // auto also tells UTF-16 without a byte order mark by its zero bytes.
+    EXPECT_NE(run.console.find("as UTF-16LE or\nUTF-16BE"), std::string::npos) << run.console;
   }
   for (const char* version : {"--version", "-V"}) {
     expect_filtered(ProgramFolder().run(with_arguments({version})), "scribora 1.0\n");
@@ -322,6 +324,8 @@ TEST(Filter, FileErrorsLeaveAnExistingOutputUntouched) {
       {{"-o", "no/such/out.txt", "in.txt"},
        "scribora: no/such/out.txt: No such file or directory\n"},
       {{"-o", "folder", "in.txt"}, "scribora: folder: Is a directory\n"},
+      {{"-o", "folder/", "in.txt"}, "scribora: folder/: Is a directory\n"},
+      {{"-o", "", "in.txt"}, "scribora: '': No such file or directory\n"},
   };
   for (const auto& [arguments, message] : rows) {
     SCOPED_TRACE(arguments[1] + " " + arguments[2]);
