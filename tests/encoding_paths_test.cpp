@@ -12,11 +12,14 @@
 
 #include "app/encoding.h"
 #include "app/encoding/blocks.h"
+#include "decoding.h"
 #include "test_support.h"
 
 namespace scribora {
 namespace {
 
+using ::scribora::testing::decode_in_blocks;
+using ::scribora::testing::Decoded;
 using ::scribora::testing::shown;
 using ::scribora::testing::shown_characters;
 
@@ -42,32 +45,11 @@ const char* path_name(CodecPath path) {
 
 constexpr Encoding kUnicodeEncodings[] = {Encoding::kUtf8, Encoding::kUtf16LE, Encoding::kUtf16BE};
 
-struct Decoded {
-  std::string symbols;
-  std::u32string kept;
-  bool operator==(const Decoded&) const = default;
-};
-
-// Decodes `bytes` along `path` in blocks that end at each of `block_ends` and at the end.
-Decoded decoded(Encoding encoding, CodecPath path, std::string_view bytes,
-                const std::vector<std::size_t>& block_ends = {}) {
-  Decoder decoder(encoding, path);
-  Decoded result;
-  std::size_t start = 0;
-  for (const std::size_t end : block_ends) {
-    decoder.decode(bytes.substr(start, end - start), result.symbols, result.kept);
-    start = end;
-  }
-  decoder.decode(bytes.substr(start), result.symbols, result.kept);
-  decoder.finish(result.symbols, result.kept);
-  return result;
-}
-
 ::testing::AssertionResult decodes_as_plain(Encoding encoding, CodecPath path,
                                             std::string_view bytes,
                                             const std::vector<std::size_t>& block_ends = {}) {
-  const Decoded want = decoded(encoding, CodecPath::kPlain, bytes);
-  const Decoded got = decoded(encoding, path, bytes, block_ends);
+  const Decoded want = decode_in_blocks(encoding, bytes, {}, CodecPath::kPlain);
+  const Decoded got = decode_in_blocks(encoding, bytes, block_ends, path);
   if (got == want) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << encoding_name(encoding) << " along the " << path_name(path)

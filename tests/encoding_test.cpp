@@ -9,11 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding.h"
 #include "test_support.h"
 
 namespace scribora {
 namespace {
 
+using ::scribora::testing::decode_in_blocks;
+using ::scribora::testing::Decoded;
 using ::scribora::testing::same_bytes;
 using ::scribora::testing::shown;
 using ::scribora::testing::shown_characters;
@@ -26,13 +29,6 @@ constexpr Encoding kEveryEncoding[] = {Encoding::kWindows1252, Encoding::kUtf8, 
 // Helpers
 // ---------------------------------------------------------------------------
 
-// What a decoder gives: the symbols and the kept characters.
-struct Decoded {
-  std::string symbols;
-  std::u32string kept;
-  bool operator==(const Decoded&) const = default;
-};
-
 ::testing::AssertionResult same_decoding(std::string_view input, const Decoded& got,
                                          const Decoded& want) {
   if (got == want) return ::testing::AssertionSuccess();
@@ -40,21 +36,6 @@ struct Decoded {
          << "\n  input:        " << shown(input) << "\n  got symbols:  " << shown(got.symbols)
          << "  kept: " << shown_characters(got.kept) << "\n  want symbols: " << shown(want.symbols)
          << "  kept: " << shown_characters(want.kept) << "\n";
-}
-
-// Decodes `bytes` in blocks that end at each of `block_ends` and at the end.
-Decoded decode_in_blocks(Encoding encoding, std::string_view bytes,
-                         const std::vector<std::size_t>& block_ends = {}) {
-  Decoder decoder(encoding);
-  Decoded decoded;
-  std::size_t start = 0;
-  for (const std::size_t end : block_ends) {
-    decoder.decode(bytes.substr(start, end - start), decoded.symbols, decoded.kept);
-    start = end;
-  }
-  decoder.decode(bytes.substr(start), decoded.symbols, decoded.kept);
-  decoder.finish(decoded.symbols, decoded.kept);
-  return decoded;
 }
 
 std::string encode(Encoding encoding, const Decoded& decoded, bool crlf_line_ends = false) {
