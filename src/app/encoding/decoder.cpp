@@ -290,7 +290,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
   // The room for the kept characters is made before a number of blocks, so that no call
   // to make it comes between them; a block stores two times four values.
   constexpr int kBlocksAtOnce = 64;
-  constexpr std::size_t kKeptRoom = 8 * kBlocksAtOnce;
+  constexpr std::size_t kKeptStoredAtOnce = 8 * kBlocksAtOnce;
   const auto bytes_of = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
   const auto mask_of = [](__m128i flags) {
     return static_cast<unsigned>(_mm_movemask_epi8(flags));
@@ -312,7 +312,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
   char32_t* kept = nullptr;
   bool stopped = false;
   while (!stopped && at + 17 <= size) {
-    kept = writer.kept_room(kKeptRoom);
+    kept = writer.kept_room(kKeptStoredAtOnce);
     for (int count = 0; count < kBlocksAtOnce && at + 17 <= size; ++count) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
