@@ -385,10 +385,11 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
 template <typename Scan>
 std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool at_end,
                              SymbolWriter& writer) {
-  // The run of kept characters in blocks where the path and the processor have them.
+  // The run of kept characters in blocks where the path has a vector register and the
+  // processor the instructions.
   const auto two_byte_run = [&](std::size_t from) {
 #if SCRIBORA_KEPT_BLOCKS
-    if (std::is_same_v<Scan, VectorScan> && kept_blocks_run_here())
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here())
       from = decode_two_byte_blocks(bytes, size, from, writer);
 #endif
     return decode_two_byte_run(bytes, size, from, writer);
