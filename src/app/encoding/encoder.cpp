@@ -264,7 +264,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_two_byte_blocks(
   const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   char* out = out_io;
   std::size_t next_kept = next_kept_io;
-  while (at + 16 <= end && kept.size() - next_kept >= 16) {
+  while (at + 16 <= end && next_kept + 16 <= kept.size()) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + at));
     const __m128i of_kept = _mm_cmpeq_epi8(block, kept_symbols);
     const __m128i letters =
