@@ -1,5 +1,6 @@
 // The fused step of the doubling and repeat marks.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 
@@ -137,14 +138,41 @@ PositionMask pairs_marked_in_runs(PositionMask pairs) {
 // Of groups that the rule marks on the symbols as they stand, the first is marked, and
 // each after it that starts three places or more after the last one marked: a marked
 // group at j leaves the repeat mark at j+1, which starts none, and the middle symbol at
-// j+2, which starts none where no group is chained to it.
+// j+2, which starts none where no group is chained to it. The groups are taken eight
+// positions at a time, by a table of what eight positions mark after each way the two
+// before them were marked.
+struct EightApart {
+  unsigned char marked;
+  unsigned char last_two;  // bit 0 for the last of the eight marked, bit 1 for the one before
+};
+
+constexpr std::array<EightApart, 4 * 256> kEightApart = [] {
+  std::array<EightApart, 4 * 256> table{};
+  for (unsigned before = 0; before < 4; ++before) {
+    for (unsigned groups = 0; groups < 256; ++groups) {
+      unsigned last_two = before;
+      unsigned marked = 0;
+      for (unsigned k = 0; k < 8; ++k) {
+        const unsigned marks = ((groups >> k) & 1u) != 0 && last_two == 0 ? 1u : 0u;
+        marked |= marks << k;
+        last_two = (last_two << 1 | marks) & 3u;
+      }
+      table[before << 8 | groups] = {static_cast<unsigned char>(marked),
+                                     static_cast<unsigned char>(last_two)};
+    }
+  }
+  return table;
+}();
+
 PositionMask groups_marked_apart(PositionMask groups) {
   if ((groups & (groups << 1 | groups << 2)) == 0) return groups;
   PositionMask marked = 0;
-  while (groups != 0) {
-    const PositionMask first = groups & -groups;
-    marked |= first;
-    groups &= ~(first * 7);
+  unsigned last_two = 0;
+  for (std::size_t eight = 0; eight < kBlockSize; eight += 8) {
+    const EightApart& of_eight =
+        kEightApart[last_two << 8 | (static_cast<unsigned>(groups >> eight) & 0xFFu)];
+    marked |= PositionMask{of_eight.marked} << eight;
+    last_two = of_eight.last_two;
   }
   return marked;
 }
@@ -191,6 +219,18 @@ struct ScanWithShuffles {
     return members_by_nibbles<kConsonants>(nibbles_of(at));
   }
 
+  // The symbols that come back one place on among the 64 positions at `from`, of which
+  // `count` lie in the working string: where pairs may start.
+  SCRIBORA_FOR_SHUFFLES static PositionMask symbols_coming_back(const char* from,
+                                                                std::size_t count) {
+    PositionMask back = 0;
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+      const char* const at = from + sixteen;
+      back |= PositionMask{equal(load(at), load(at + 1))} << sixteen;
+    }
+    return back & inside(count);
+  }
+
   // The pairs that the rule marks among the 64 positions at `from`, of which `count`
   // lie in the working string, where it has run on every pair before them.
   template <bool doubling_wins>
@@ -218,22 +258,38 @@ struct ScanWithShuffles {
   SCRIBORA_FOR_SHUFFLES static PositionMask groups_by_rule(const char* from, std::size_t count,
                                                            PositionMask& chain) {
     PositionMask groups = 0;
-    chain = 0;
+    PositionMask repeated_consonants = 0;
+    PositionMask middle_marks = 0;
+    PositionMask middle_comes_back = 0;
     for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
       const char* const at = from + sixteen;
       const Sixteen repeated = load(at + repeated_from);
       const Sixteen middle = load(at + 1);
-      unsigned found = consonants(at + repeated_from) & equal(repeated, load(at + 2)) &
-                       ~members_of<kGroupBreakers>(middle);
+      unsigned found = equal(repeated, load(at + 2)) & ~members_of<kGroupBreakers>(middle);
       if (doubling_wins) {
-        found &= ~equal(middle, repeated) & ~members_of<kDoublingMarks>(middle) &
-                 ~members_of<kDoublingMarks>(load(at + 3));
+        found &= ~equal(middle, repeated);
+        middle_marks |= PositionMask{members_of<kDoublingMarks>(middle)} << sixteen;
       }
       groups |= PositionMask{found} << sixteen;
+      repeated_consonants |= PositionMask{consonants(at + repeated_from)} << sixteen;
       if (repeated_from == 0)
-        chain |= PositionMask{consonants(at + 1) & equal(middle, load(at + 4))} << sixteen;
+        middle_comes_back |= PositionMask{equal(middle, load(at + 4))} << sixteen;
     }
-    return groups & inside(count);
+    // The doubling marks and consonants further on are those found, moved back.
+    const auto beyond = [&](const SymbolSet& set, std::size_t place) {
+      return PositionMask{set.contains(from[kBlockSize + place])};
+    };
+    if (doubling_wins) {
+      const PositionMask marks_three_on =
+          middle_marks >> 2 | beyond(kDoublingMarks, 1) << 62 | beyond(kDoublingMarks, 2) << 63;
+      groups &= ~middle_marks & ~marks_three_on;
+    }
+    if (repeated_from == 0) {
+      const PositionMask middle_consonants = repeated_consonants >> 1 | beyond(kConsonants, 0)
+                                                                            << 63;
+      chain = middle_consonants & middle_comes_back;
+    }
+    return groups & repeated_consonants & inside(count);
   }
 
   // The groups marked among the 64 positions at `from`, `to_end` symbols before the end
@@ -367,9 +423,16 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
         // The pairs of the window, one place behind, are found on the symbols as the
         // groups left them; the pair at its end, in the next window, is visited.
         const std::size_t first = block - kPairsBehind;
-        const PositionMask marked_pairs =
-            Scan::template pairs_marked<false>(working + first, length - first);
-        if (marked_pairs != 0) Scan::write_marks(working + first + 1, marked_pairs, kDoublingMark);
+        const PositionMask pairs_now = Scan::symbols_coming_back(working + first, length - first);
+        if (whole_block_pays<Scan>(pairs_now)) {
+          const PositionMask marked_pairs =
+              Scan::template pairs_marked<false>(working + first, length - first);
+          if (marked_pairs != 0)
+            Scan::write_marks(working + first + 1, marked_pairs, kDoublingMark);
+        } else {
+          for (PositionMask left = pairs_now; left != 0; left &= left - 1)
+            mark_pair(working, first + static_cast<std::size_t>(std::countr_zero(left)), false);
+        }
         pairs_left = PositionMask{first + kBlockSize < length};
         continue;
       }
