@@ -177,6 +177,43 @@ PositionMask groups_marked_apart(PositionMask groups) {
   return marked;
 }
 
+// The same where the middle symbol of a group, moved two places on, may start a group:
+// `moved_in` holds the positions where the group two places before, if marked, starts
+// one. The groups are taken four positions at a time, by a table of what four positions
+// mark after each way the two before them were marked.
+constexpr std::array<EightApart, 4 * 256> kFourChained = [] {
+  std::array<EightApart, 4 * 256> table{};
+  for (unsigned before = 0; before < 4; ++before) {
+    for (unsigned groups = 0; groups < 16; ++groups) {
+      for (unsigned moved_in = 0; moved_in < 16; ++moved_in) {
+        unsigned last_two = before;
+        unsigned marked = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+          const unsigned starts = (last_two & 2u) != 0 ? moved_in >> k : groups >> k;
+          const unsigned marks = (starts & 1u) != 0 && (last_two & 1u) == 0 ? 1u : 0u;
+          marked |= marks << k;
+          last_two = (last_two << 1 | marks) & 3u;
+        }
+        table[before << 8 | groups << 4 | moved_in] = {static_cast<unsigned char>(marked),
+                                                       static_cast<unsigned char>(last_two)};
+      }
+    }
+  }
+  return table;
+}();
+
+PositionMask groups_marked_chained(PositionMask groups, PositionMask moved_in) {
+  PositionMask marked = 0;
+  unsigned last_two = 0;
+  for (std::size_t four = 0; four < kBlockSize; four += 4) {
+    const unsigned index = last_two << 8 | (static_cast<unsigned>(groups >> four) & 0xFu) << 4 |
+                           (static_cast<unsigned>(moved_in >> four) & 0xFu);
+    marked |= PositionMask{kFourChained[index].marked} << four;
+    last_two = kFourChained[index].last_two;
+  }
+  return marked;
+}
+
 // Where a block holds many candidates, the rules are tested on all its symbols at once.
 // A pair's symbols are changed only by the pair before it, and a group's only by the two
 // groups before it, so the marks of a block follow from what the rules say of its
@@ -184,6 +221,13 @@ PositionMask groups_marked_apart(PositionMask groups) {
 // block however many marks it writes. Only a group whose middle symbol, moved two places
 // on, may start a group of its own takes the visits.
 inline constexpr int kWholeBlockFrom = 8;
+
+// The groups the rule finds on the symbols as they stand, and bit k of `moved` for the
+// group it finds at k + 2 where the group at k moved its middle symbol there.
+struct GroupsFound {
+  PositionMask here;
+  PositionMask moved;
+};
 
 // The groups a block marks, and those of them whose middle symbol, moved two places on,
 // starts a group of its own.
@@ -248,48 +292,51 @@ struct ScanWithShuffles {
     return pairs_marked_in_runs(pairs & inside(count));
   }
 
-  // The groups that the rule finds at the 64 positions at `from`, of which `count` may
-  // start one, on the symbols as they stand, but with the symbol repeated taken
-  // `repeated_from` places on: 0 for a group's own, -1 for the middle symbol that a
-  // group marked two places before moves there. `chain` tells, of each position, whether
-  // its middle symbol is a consonant that comes back three places on, as it must for a
-  // group to start where it is moved.
-  template <bool doubling_wins, int repeated_from>
-  SCRIBORA_FOR_SHUFFLES static PositionMask groups_by_rule(const char* from, std::size_t count,
-                                                           PositionMask& chain) {
-    PositionMask groups = 0;
+  // The groups that the rule finds at the 64 positions at `from`, `to_end` symbols before
+  // the end of the working string, on the symbols as they stand, and those it finds two
+  // places on where the group at each position has moved its middle symbol there. The
+  // rule's symbols of both are those of the masks found for the first, moved back; past
+  // them, for the last two moved, the rule's tests that are not read pass.
+  template <bool doubling_wins>
+  SCRIBORA_FOR_SHUFFLES static GroupsFound groups_by_rule(const char* from, std::size_t to_end) {
+    PositionMask comes_back = 0;
     PositionMask repeated_consonants = 0;
-    PositionMask middle_marks = 0;
+    PositionMask middle_breakers = 0;
     PositionMask middle_comes_back = 0;
+    PositionMask middle_repeated = 0;
+    PositionMask middle_marks = 0;
     for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
       const char* const at = from + sixteen;
-      const Sixteen repeated = load(at + repeated_from);
+      const Sixteen repeated = load(at);
       const Sixteen middle = load(at + 1);
-      unsigned found = equal(repeated, load(at + 2)) & ~members_of<kGroupBreakers>(middle);
+      comes_back |= PositionMask{equal(repeated, load(at + 2))} << sixteen;
+      repeated_consonants |= PositionMask{consonants(at)} << sixteen;
+      middle_breakers |= PositionMask{members_of<kGroupBreakers>(middle)} << sixteen;
+      middle_comes_back |= PositionMask{equal(middle, load(at + 4))} << sixteen;
       if (doubling_wins) {
-        found &= ~equal(middle, repeated);
+        middle_repeated |= PositionMask{equal(middle, repeated)} << sixteen;
         middle_marks |= PositionMask{members_of<kDoublingMarks>(middle)} << sixteen;
       }
-      groups |= PositionMask{found} << sixteen;
-      repeated_consonants |= PositionMask{consonants(at + repeated_from)} << sixteen;
-      if (repeated_from == 0)
-        middle_comes_back |= PositionMask{equal(middle, load(at + 4))} << sixteen;
     }
-    // The doubling marks and consonants further on are those found, moved back.
     const auto beyond = [&](const SymbolSet& set, std::size_t place) {
       return PositionMask{set.contains(from[kBlockSize + place])};
     };
+    const PositionMask middle_consonants = repeated_consonants >> 1 | beyond(kConsonants, 0) << 63;
+    // Moved to k + 2, the middle symbol of k is repeated; the symbol after it, the new
+    // middle, is at k + 3 and the one that comes back at k + 4.
+    PositionMask here = repeated_consonants & comes_back & ~middle_breakers;
+    PositionMask moved = middle_consonants & middle_comes_back & ~(middle_breakers >> 2);
     if (doubling_wins) {
       const PositionMask marks_three_on =
           middle_marks >> 2 | beyond(kDoublingMarks, 1) << 62 | beyond(kDoublingMarks, 2) << 63;
-      groups &= ~middle_marks & ~marks_three_on;
+      here &= ~middle_repeated & ~middle_marks & ~marks_three_on;
+      moved &= ~(comes_back >> 1) & ~marks_three_on & ~(marks_three_on >> 2);
     }
-    if (repeated_from == 0) {
-      const PositionMask middle_consonants = repeated_consonants >> 1 | beyond(kConsonants, 0)
-                                                                            << 63;
-      chain = middle_consonants & middle_comes_back;
-    }
-    return groups & repeated_consonants & inside(count);
+    // A group's last symbol is at most the last of the line.
+    const auto starts_before_end = [&](std::size_t offset) {
+      return inside(to_end > offset + 2 ? to_end - offset - 2 : 0);
+    };
+    return {here & starts_before_end(0), moved & starts_before_end(2)};
   }
 
   // The groups marked among the 64 positions at `from`, `to_end` symbols before the end
@@ -297,28 +344,10 @@ struct ScanWithShuffles {
   // them those whose middle symbol, moved two places on, starts a group.
   template <bool doubling_wins>
   SCRIBORA_FOR_SHUFFLES static MarkedGroups groups_marked(const char* from, std::size_t to_end) {
-    // A group's last symbol is at most the last of the line.
-    const auto starts_before_end = [&](std::size_t offset) {
-      return to_end > offset + 2 ? to_end - offset - 2 : 0;
-    };
-    PositionMask chain = 0;
-    const PositionMask groups = groups_by_rule<doubling_wins, 0>(from, starts_before_end(0), chain);
-    if ((groups & chain) == 0) return {groups_marked_apart(groups), 0};
-    // Bit k of `moved_start` for the position k + 2, where the group at k moves its middle
-    // symbol; those past the window are read on symbols that only change into no consonant.
-    PositionMask unused = 0;
-    const PositionMask moved_start =
-        groups_by_rule<doubling_wins, -1>(from + 2, starts_before_end(2), unused);
-    const PositionMask starts_if_moved = moved_start << 2;
-    PositionMask marked = 0;
-    for (PositionMask left = groups | starts_if_moved; left != 0;) {
-      const PositionMask at = left & -left;
-      const PositionMask moved = marked << 2;
-      const PositionMask hit = at & ((groups & ~moved) | (starts_if_moved & moved));
-      marked |= hit;
-      left &= ~(at | hit << 1);
-    }
-    return {marked, marked & moved_start};
+    const GroupsFound found = groups_by_rule<doubling_wins>(from, to_end);
+    if ((found.here & found.moved) == 0) return {groups_marked_apart(found.here), 0};
+    const PositionMask marked = groups_marked_chained(found.here, found.moved << 2);
+    return {marked, marked & found.moved};
   }
 
   // Writes `mark` at each position of the 64 at `from` that `marks` holds.
