@@ -259,8 +259,17 @@ bool whole_block_pays(PositionMask candidates) {
 struct ScanWithShuffles {
   static constexpr bool kWholeBlocks = true;
 
+  // Every consonant is below 128, so the table of the symbols from 128 on is not looked
+  // up: the shuffle gives zero for an index whose top bit is set.
   SCRIBORA_FOR_SHUFFLES static unsigned consonants(const char* at) {
-    return members_by_nibbles<kConsonants>(nibbles_of(at));
+    static constexpr SetByNibbles kTables = by_nibbles(kConsonants);
+    static_assert(std::ranges::none_of(kConsonants.members(),
+                                       [](char symbol) { return (symbol & 0x80) != 0; }));
+    const Nibbles nibbles = nibbles_of(at);
+    const __m128i row = _mm_shuffle_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.below_128)), nibbles.symbols);
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, nibbles.bit), nibbles.bit)));
   }
 
   // The symbols that come back one place on among the 64 positions at `from`, of which
