@@ -219,14 +219,6 @@ static_assert(
     }(),
     "no vowel rule looks at a plain vowel or a shape");
 
-// The place of each plain vowel in `kVowelRules`.
-constexpr std::array<unsigned char, 256> kVowelIndex = [] {
-  std::array<unsigned char, 256> index{};
-  for (std::size_t i = 0; i < std::size(kVowelRules); ++i)
-    index[static_cast<unsigned char>(kVowelRules[i].vowel)] = static_cast<unsigned char>(i);
-  return index;
-}();
-
 // The index into the tables below of `symbol` with `neighbour` before it.
 constexpr std::size_t pair_index(char neighbour, char symbol) {
   return std::size_t{static_cast<unsigned char>(symbol)} << 8 |
@@ -259,13 +251,117 @@ constexpr auto kShapes = [] {
   return shapes;
 }();
 
-// What the rules make of the symbol at `position`: a vowel's shape, or any other symbol.
-// Kept out of line, so that the visits that need no rules keep their registers.
-[[gnu::noinline]] char shaped_by_its_rules(const char* working, std::size_t position) {
-  const char symbol = working[position];
-  if (!kVowels.contains(symbol)) return symbol;
-  return shaped_vowel(working, position,
-                      kVowelRules[kVowelIndex[static_cast<unsigned char>(symbol)]]);
+// The l-rules by the classes of the three symbols two to four places before the vowel,
+// as the word boundaries' rules are looked up: each set the rules test is a bit of a
+// symbol's class, the line feed one more, and a table by the three classes tells whether
+// a rule matches, the symbols from a line feed on counting as none, as the rules see them.
+// A line of "e\xDCl" or "AiL" has an 'l' before every third vowel.
+struct LRuleSets {
+  const SymbolSet* sets[3];
+  std::size_t count;
+};
+constexpr LRuleSets kLRuleSets = [] {
+  LRuleSets distinct{};
+  for (const Pattern& rule : kLRules) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      bool named = !rule.tests(k);
+      for (std::size_t i = 0; i < distinct.count; ++i)
+        named = named || distinct.sets[i]->members() == rule.sets[k]->members();
+      if (!named) distinct.sets[distinct.count++] = rule.sets[k];
+    }
+  }
+  return distinct;
+}();
+
+constexpr unsigned l_rule_bit(const SymbolSet& set) {
+  for (std::size_t i = 0; i < kLRuleSets.count; ++i) {
+    if (kLRuleSets.sets[i]->members() == set.members()) return 1u << i;
+  }
+  return 0;
+}
+
+constexpr unsigned kLineStartBit = 1u << kLRuleSets.count;
+constexpr std::size_t kLClasses = 16;
+static_assert(2 * kLineStartBit <= kLClasses);
+
+constexpr std::array<unsigned char, 256> kLClassOf = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t i = 0; i < kLRuleSets.count; ++i) {
+      if (kLRuleSets.sets[i]->contains(static_cast<char>(byte)))
+        classes[static_cast<std::size_t>(byte)] |= static_cast<unsigned char>(1u << i);
+    }
+  }
+  classes['\n'] = static_cast<unsigned char>(kLineStartBit);
+  return classes;
+}();
+// The line feed and what lies before the start of the string are in no set.
+static_assert(!kLClassOf[static_cast<unsigned char>(kNone)] && [] {
+  for (std::size_t i = 0; i < kLRuleSets.count; ++i) {
+    if (kLRuleSets.sets[i]->contains('\n')) return false;
+  }
+  return true;
+}());
+
+constexpr std::array<bool, kLClasses* kLClasses* kLClasses> kLRuleMatches = [] {
+  std::array<bool, kLClasses * kLClasses * kLClasses> matches{};
+  for (std::size_t index = 0; index < matches.size(); ++index) {
+    unsigned classes[3] = {static_cast<unsigned>(index / (kLClasses * kLClasses)),
+                           static_cast<unsigned>(index / kLClasses % kLClasses),
+                           static_cast<unsigned>(index % kLClasses)};
+    bool line_start_passed = false;
+    for (unsigned& symbol_class : classes) {
+      line_start_passed = line_start_passed || (symbol_class & kLineStartBit) != 0;
+      if (line_start_passed) symbol_class = 0;
+    }
+    for (const Pattern& rule : kLRules) {
+      bool all = true;
+      for (std::size_t k = 0; k < 3; ++k)
+        all = all && (!rule.tests(k) || (classes[k] & l_rule_bit(*rule.sets[k])) != 0);
+      matches[index] = matches[index] || all;
+    }
+  }
+  return matches;
+}();
+
+bool l_rules_match(const char* working, std::size_t position) {
+  const auto class_at = [&](std::size_t distance) {
+    return std::size_t{
+        kLClassOf[static_cast<unsigned char>(symbol_before(working, position, distance))]};
+  };
+  return kLRuleMatches[(class_at(2) * kLClasses + class_at(3)) * kLClasses + class_at(4)];
+}
+
+// After 'l' the a and e have no shape but the l-rules' (which `shaped_vowel` tries
+// only where the symbol before gives none), so there each is its l-rules' shape or
+// itself.
+static_assert([] {
+  for (const VowelRules& rules : kVowelRules) {
+    if (rules.after_l != kNone && rules.by_symbol_before[kLRuleLetter] != kNone) return false;
+  }
+  return true;
+}());
+
+// What each symbol becomes where `kShapes` gives none, by whether the l-rules match: an a
+// or e after 'l' its l-rules' shape or itself, and every other symbol, which only the
+// build in which every position is a candidate visits, itself.
+constexpr auto kShapesAfterL = [] {
+  std::array<std::array<char, 256>, 2> shapes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    shapes[0][static_cast<std::size_t>(byte)] = static_cast<char>(byte);
+    shapes[1][static_cast<std::size_t>(byte)] = static_cast<char>(byte);
+  }
+  for (const VowelRules& rules : kVowelRules) {
+    if (rules.after_l != kNone) shapes[1][static_cast<unsigned char>(rules.vowel)] = rules.after_l;
+  }
+  return shapes;
+}();
+
+// What the rules make of the symbol at `position` where `kShapes` gives none. Kept out of
+// line, so that the visits that need no rules keep their registers.
+[[gnu::noinline]] char shaped_by_the_l_rules(const char* working, std::size_t position) {
+  return kShapesAfterL[l_rules_match(working, position)]
+                      [static_cast<unsigned char>(working[position])];
 }
 
 // A mark before a vowel is never 'l', so the shape past a mark is never the l-rules'.
@@ -314,7 +410,7 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
         // the marks before vowels are too many and too scattered to be foreseen.
         const auto after_mark = static_cast<char>(-static_cast<int>(kMarks.contains(before)));
         auto shape = static_cast<char>((past_mark & after_mark) | (plain & ~after_mark));
-        if (shape == kNone) shape = shaped_by_its_rules(working, position);
+        if (shape == kNone) shape = shaped_by_the_l_rules(working, position);
         working[position] = shape;
       });
   return length;
