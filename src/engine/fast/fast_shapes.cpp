@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/fast_steps.h"
@@ -135,11 +136,30 @@ namespace {
 constexpr auto kUmlautPairSeconds =
     kColumn<kAlternativeUmlautPairs, &AlternativeUmlautPair::second>;
 
+// The pairs as the compares take them.
+constexpr auto kPairsToCompare = [] {
+  std::array<SymbolPair, std::size(kAlternativeUmlautPairs)> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    pairs[i] = {kAlternativeUmlautPairs[i].second, kAlternativeUmlautPairs[i].third};
+  return pairs;
+}();
+
+// The places among sixteen symbols at `at` where a pair starts.
+template <std::size_t... pair>
+unsigned pairs_at(const char* at, std::index_sequence<pair...>) {
+  return equal_to_any_pair<kPairsToCompare[pair]...>(load(at), load(at + 1));
+}
+
+// Where a marker has a pair's second symbol two places on, as in prose now and then but
+// in a line of "a\xD6g" or "gg\xDC" at every marker, the pairs themselves are compared.
 struct UmlautMarkersBeforeAPair {
-  static constexpr Reach kReach{0, 2};
+  static constexpr Reach kReach{0, 3};
   static unsigned marks(const char* at) {
     static constexpr SymbolSet kSeconds{{kUmlautPairSeconds.data(), kUmlautPairSeconds.size()}};
-    return equal(load(at), every_byte(kUmlautMarker)) & members_of<kSeconds>(load(at + 2));
+    const unsigned before_a_second =
+        equal(load(at), every_byte(kUmlautMarker)) & members_of<kSeconds>(load(at + 2));
+    if (before_a_second == 0) return 0;
+    return before_a_second & pairs_at(at + 2, std::make_index_sequence<kPairsToCompare.size()>{});
   }
 };
 
@@ -369,9 +389,10 @@ static_assert(!kMarks.contains(kLRuleLetter));
 
 // The symbols before a vowel that the candidates leave out, since no vowel changes
 // after them: the carriers, which stand before every vowel that begins a word or
-// follows a vowel, and 'r', the letter most often before a vowel in German prose that
-// shapes none.
-constexpr char kBeforeNoShape[] = {kInitialCarrier, kInnerCarrier, 'r'};
+// follows a vowel, 'r', the letter most often before a vowel in German prose that
+// shapes none, and the alternative umlaut marker, which stands before the plain vowel
+// of every alternative umlaut (in a line of "S\xF6s" or "1\xE4Z" every fourth symbol).
+constexpr char kBeforeNoShape[] = {kInitialCarrier, kInnerCarrier, 'r', kAlternativeUmlautMarker};
 static_assert(
     [] {
       for (char before : kBeforeNoShape) {
