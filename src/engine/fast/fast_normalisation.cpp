@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "engine/fast/avx2_build.h"
@@ -246,29 +247,75 @@ unsigned starts_of_group(const char* at) {
 }
 
 #if SCRIBORA_SHUFFLES
-// The same in the build for AVX2: sixteen symbols with many umlaut letters are written
-// at once, each letter replaced by the second symbol of its edit and the first inserted
-// before it. Every edit that writes two removes its symbol, as checked above.
-struct AboveAsciiThenUmlautLettersWithShuffles : AboveAsciiThenUmlautLetters {
-  SCRIBORA_FOR_SHUFFLES static char* write_many(const char* from, unsigned marks, std::size_t count,
+// The same in the build for AVX2: sixteen symbols with many marks are written at once,
+// with no rewrite before: each symbol replaced one for one by its image and each umlaut
+// letter by the second symbol of its edit, with the first inserted before it. Two letters
+// that differ in one bit alone and have the same edit, as a small umlaut and its capital,
+// are found by one compare, as `members_of` finds them. Every edit that writes two
+// removes its symbol, as checked above.
+struct AboveAsciiThenUmlautLettersWithShuffles {
+  static constexpr Reach kReach{0, 0};
+  static unsigned marks(const char* at) { return above_ascii(load(at)); }
+
+  static constexpr auto kInsertingCompares =
+      member_compares<kInserting.members().size()>(kInserting.members());
+  // The letters found by one compare have the same edit.
+  static_assert([] {
+    for (std::size_t i = 0; i < kInsertingCompares.count; ++i) {
+      const MemberCompare compare = kInsertingCompares.compares[i];
+      const Edit& with_bit = kSignAndPairEdits[static_cast<unsigned char>(compare.with_bit)];
+      const Edit& without = kSignAndPairEdits[static_cast<unsigned char>(
+          static_cast<unsigned char>(compare.with_bit) & ~static_cast<unsigned char>(compare.bit))];
+      if (with_bit.inserted[0] != without.inserted[0] ||
+          with_bit.inserted[1] != without.inserted[1])
+        return false;
+    }
+    return true;
+  }());
+
+  SCRIBORA_FOR_SHUFFLES static char* write_many(const char* from, unsigned, std::size_t count,
                                                 char* to) {
     const __m128i symbols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const auto [inserted, written] = [&]<std::size_t... row>(std::index_sequence<row...>) {
-      __m128i first = _mm_setzero_si128();
-      __m128i second = symbols;
-      const auto edit_of = [&](char letter) {
-        const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(letter)];
-        const __m128i found = _mm_cmpeq_epi8(symbols, _mm_set1_epi8(letter));
-        first = _mm_or_si128(first, _mm_and_si128(found, _mm_set1_epi8(edit.inserted[0])));
-        second = _mm_xor_si128(
-            second,
-            _mm_and_si128(found, _mm_set1_epi8(static_cast<char>(letter ^ edit.inserted[1]))));
+    // The symbols replaced one for one, each only where it stands, so each by a flip of
+    // its bits.
+    const __m128i replaced = [&]<std::size_t... row>(std::index_sequence<row...>) {
+      __m128i flipped = symbols;
+      const auto replace = [&](char symbol) {
+        const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(symbol)];
+        flipped = _mm_xor_si128(
+            flipped, _mm_and_si128(_mm_cmpeq_epi8(symbols, _mm_set1_epi8(symbol)),
+                                   _mm_set1_epi8(static_cast<char>(symbol ^ edit.inserted[0]))));
       };
-      (edit_of(kListOf<inserting>[row]), ...);
-      return std::pair{first, second};
+      (replace(kReplacedOneForOne[row]), ...);
+      return flipped;
     }
-    (std::make_index_sequence<kListOf<inserting>.size()>{});
-    write_with_insertions(inserted, written, marks, to);
+    (std::make_index_sequence<kReplacedOneForOne.size()>{});
+    const auto [inserting, first,
+                second_of_pairs] = [&]<std::size_t... row>(std::index_sequence<row...>) {
+      __m128i found_any = _mm_setzero_si128();
+      __m128i firsts = _mm_setzero_si128();
+      __m128i seconds = _mm_setzero_si128();
+      const auto expand = [&](MemberCompare compare) {
+        const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(compare.with_bit)];
+        const __m128i found = _mm_cmpeq_epi8(_mm_or_si128(symbols, _mm_set1_epi8(compare.bit)),
+                                             _mm_set1_epi8(compare.with_bit));
+        found_any = _mm_or_si128(found_any, found);
+        firsts = _mm_or_si128(firsts, _mm_and_si128(found, _mm_set1_epi8(edit.inserted[0])));
+        seconds = _mm_or_si128(seconds, _mm_and_si128(found, _mm_set1_epi8(edit.inserted[1])));
+      };
+      (expand(kInsertingCompares.compares[row]), ...);
+      return std::tuple{found_any, firsts, seconds};
+    }
+    (std::make_index_sequence<kInsertingCompares.count>{});
+    const __m128i second = _mm_or_si128(_mm_andnot_si128(inserting, replaced), second_of_pairs);
+    // Past the end lies whatever the passes left there: only the marks inside count.
+    const unsigned marks =
+        static_cast<unsigned>(_mm_movemask_epi8(inserting)) & (0xFFFFu >> (16 - count));
+    if (marks == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), second);
+      return to + count;
+    }
+    write_with_insertions(first, second, marks, to);
     return to + count + static_cast<std::size_t>(std::popcount(marks));
   }
 };
