@@ -1,6 +1,7 @@
 // The fused steps of the consonant and mark shapes, the umlaut markers and the vowel
 // shapes.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <iterator>
 #include <utility>
@@ -129,9 +130,11 @@ std::size_t shape_consonants_and_marks(char* working, std::size_t length, Langua
 namespace {
 
 // ---------------------------------------------------------------------------
-// The umlaut markers with the second symbol of a pair that calls for the alternative
-// umlaut two places on: where every letter is an umlaut, nearly every other symbol is a
-// marker, and most of them need no visit.
+// The umlaut markers that a pair calling for the alternative umlaut follows two places
+// on, found sixteen at a time by compares of the pairs and written with no visit: where
+// every letter is an umlaut, nearly every other symbol is a marker. In prose a marker
+// seldom has a pair's second symbol two places on, so the pairs are compared only where
+// one has.
 
 constexpr auto kUmlautPairSeconds =
     kColumn<kAlternativeUmlautPairs, &AlternativeUmlautPair::second>;
@@ -150,57 +153,67 @@ unsigned pairs_at(const char* at, std::index_sequence<pair...>) {
   return equal_to_any_pair<kPairsToCompare[pair]...>(load(at), load(at + 1));
 }
 
-// Where a marker has a pair's second symbol two places on, as in prose now and then but
-// in a line of "a\xD6g" or "gg\xDC" at every marker, the pairs themselves are compared.
-struct UmlautMarkersBeforeAPair {
-  static constexpr Reach kReach{0, 3};
-  static unsigned marks(const char* at) {
-    static constexpr SymbolSet kSeconds{{kUmlautPairSeconds.data(), kUmlautPairSeconds.size()}};
-    const unsigned before_a_second =
-        equal(load(at), every_byte(kUmlautMarker)) & members_of<kSeconds>(load(at + 2));
-    if (before_a_second == 0) return 0;
-    return before_a_second & pairs_at(at + 2, std::make_index_sequence<kPairsToCompare.size()>{});
+// The markers among the sixteen symbols at `at` with a pair's second symbol two places
+// on, and of those the ones that the pair follows.
+unsigned markers_before_a_second(const char* at) {
+  static constexpr SymbolSet kSeconds{{kUmlautPairSeconds.data(), kUmlautPairSeconds.size()}};
+  return equal(load(at), every_byte(kUmlautMarker)) & members_of<kSeconds>(load(at + 2));
+}
+
+unsigned markers_before_a_pair(const char* at, unsigned before_a_second) {
+  return before_a_second & pairs_at(at + 2, std::make_index_sequence<kPairsToCompare.size()>{});
+}
+
+// The symbols after the alternative umlaut marker are a plain vowel and the pair, none of
+// them a marker, a pair's symbol or an umlaut byte, and what a marker becomes is neither,
+// so the markers of sixteen symbols found before any is written are those the pass finds
+// one after the other.
+static_assert([] {
+  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs) {
+    for (const char written : {kAlternativeUmlautMarker, 'a', 'o', 'u', '\xE4', '\xF6', '\xFC'}) {
+      if (written == pair.second || written == pair.third || written == kUmlautMarker) return false;
+    }
   }
-};
-
-// Whether the symbols two and three places on are a pair of `kAlternativeUmlautPairs`,
-// by the place of the second symbol among the seconds and the third symbol: a visit
-// looks up two symbols and writes the marker and its vowel whatever they become.
-constexpr std::array<unsigned char, 256> kSecondIndex = [] {
-  std::array<unsigned char, 256> index{};
-  for (std::size_t i = 0; i < kUmlautPairSeconds.size(); ++i)
-    index[static_cast<unsigned char>(kUmlautPairSeconds[i])] = static_cast<unsigned char>(i + 1);
-  return index;
-}();
-
-constexpr auto kPairs = [] {
-  std::array<std::array<bool, 256>, kUmlautPairSeconds.size() + 1> pairs{};
-  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs)
-    pairs[kSecondIndex[static_cast<unsigned char>(pair.second)]]
-         [static_cast<unsigned char>(pair.third)] = true;
-  return pairs;
-}();
+  return kPlainVowelOfUmlaut['\xE4'] == 'a' && kPlainVowelOfUmlaut['\xF6'] == 'o' &&
+         kPlainVowelOfUmlaut['\xFC'] == 'u';
+}());
 
 }  // namespace
 
-// A pair must lie inside the string, so a marker with fewer than three symbols after it
-// keeps its shape, as `shape_umlaut_marker` finds past the end.
+// A pair must lie inside the string: the sixteen symbols whose pairs can reach no further
+// than its end are written by the compares, the rest, at the end of the string, by the
+// pass's own test of each marker (and all of them where every position is a candidate).
 std::size_t shape_umlaut_markers(char* working, std::size_t length, Language) {
-  for_each_candidate<UmlautMarkersBeforeAPair::kReach>(
-      working, length, UmlautMarkersBeforeAPair::marks, [&](std::size_t position) {
-        if (position + 3 >= length) {
-          if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
-          return;
+  constexpr std::size_t kPairReach = 3;
+  std::size_t at = 0;
+  if constexpr (!kEveryPosition) {
+    for (; at + kBlockSize + kPairReach <= length; at += kBlockSize) {
+      PositionMask before_a_second = 0;
+      for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16)
+        before_a_second |= PositionMask{markers_before_a_second(working + at + sixteen)} << sixteen;
+      if (before_a_second == 0) continue;
+      for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+        for (unsigned markers =
+                 markers_before_a_pair(working + at + sixteen,
+                                       static_cast<unsigned>(before_a_second >> sixteen) & 0xFFFFu);
+             markers != 0; markers &= markers - 1) {
+          const std::size_t marker =
+              at + sixteen + static_cast<std::size_t>(std::countr_zero(markers));
+          working[marker] = kAlternativeUmlautMarker;
+          working[marker + 1] = kPlainVowelOfUmlaut[working[marker + 1]];
         }
-        const char marker = working[position];
-        const char vowel = working[position + 1];
-        const bool alternative =
-            marker == kUmlautMarker &&
-            kPairs[kSecondIndex[static_cast<unsigned char>(working[position + 2])]]
-                  [static_cast<unsigned char>(working[position + 3])];
-        working[position] = alternative ? kAlternativeUmlautMarker : marker;
-        working[position + 1] = alternative ? kPlainVowelOfUmlaut[vowel] : vowel;
-      });
+      }
+    }
+  }
+  for (; at < length; at += 16) {
+    unsigned markers =
+        kEveryPosition ? 0xFFFFu : equal(load(working + at), every_byte(kUmlautMarker));
+    if (length - at < 16) markers &= 0xFFFFu >> (16 - (length - at));
+    for (; markers != 0; markers &= markers - 1) {
+      const std::size_t marker = at + static_cast<std::size_t>(std::countr_zero(markers));
+      if (working[marker] == kUmlautMarker) shape_umlaut_marker(working, length, marker);
+    }
+  }
   return length;
 }
 
