@@ -255,6 +255,9 @@ unsigned starts_of_group(const char* at) {
 // removes its symbol, as checked above.
 struct AboveAsciiThenUmlautLettersWithShuffles {
   static constexpr Reach kReach{0, 0};
+  // Sixteen symbols with more than two marks cost less written at once than copied
+  // around each.
+  static constexpr int kFewMarks = 2;
   static unsigned marks(const char* at) { return above_ascii(load(at)); }
 
   static constexpr auto kInsertingCompares =
