@@ -63,7 +63,10 @@ static_assert([] {
 }());
 
 // The group that may start with a symbol, as four symbols to compare and which of
-// them count, so that a visit tests its group with no branch on which group it is.
+// them count, so that a visit tests its group with no branch on which group it is. A
+// symbol that starts no group is compared with another symbol, so that it never
+// matches. The groups are of small letters (checked below), so the terminator after the
+// string matches none: a group that would reach past the end is not found.
 struct GroupStart {
   char text[4];
   char counted[4];
@@ -74,6 +77,10 @@ struct GroupStart {
 template <Language language>
 constexpr std::array<GroupStart, 256> kGroupStarts = [] {
   std::array<GroupStart, 256> starts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    starts[static_cast<std::size_t>(byte)].text[0] = static_cast<char>(~byte);
+    starts[static_cast<std::size_t>(byte)].counted[0] = '\xFF';
+  }
   for (const Contraction& row : contractions_of(language)) {
     GroupStart& start = starts[static_cast<unsigned char>(row.group[0])];
     for (std::size_t i = 0; i < row.group.size(); ++i) {
@@ -146,7 +153,7 @@ static_assert([] {
 }());
 
 template <Language language>
-Edit group_contraction(const char* working, std::size_t length, std::size_t position) {
+Edit group_contraction(const char* working, std::size_t, std::size_t position) {
   const GroupStart& start = kGroupStarts<language>[static_cast<unsigned char>(working[position])];
   // Compared byte by byte, whatever the order of the bytes in a word.
   std::uint32_t symbols;
@@ -155,9 +162,7 @@ Edit group_contraction(const char* working, std::size_t length, std::size_t posi
   std::memcpy(&symbols, working + position, 4);
   std::memcpy(&text, start.text, 4);
   std::memcpy(&counted, start.counted, 4);
-  const bool found = ((symbols ^ text) & counted) == 0;
-  const bool fits = position + start.size <= length;
-  return (found & fits & (start.size != 0)) ? contract(start.size, start.sign) : kKeep;
+  return ((symbols ^ text) & counted) == 0 ? contract(start.size, start.sign) : kKeep;
 }
 
 // What each symbol above 127 becomes: a special sign is replaced, an umlaut letter
