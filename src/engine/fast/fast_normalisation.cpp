@@ -6,7 +6,6 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "engine/fast/avx2_build.h"
@@ -281,50 +280,54 @@ struct AboveAsciiThenUmlautLettersWithShuffles {
     return true;
   }());
 
-  SCRIBORA_FOR_SHUFFLES static char* write_many(const char* from, unsigned, std::size_t count,
-                                                char* to) {
-    const __m128i symbols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    // The symbols replaced one for one, each only where it stands, so each by a flip of
-    // its bits.
-    const __m128i replaced = [&]<std::size_t... row>(std::index_sequence<row...>) {
-      __m128i flipped = symbols;
+  // The symbols replaced one for one among `symbols`, each only where it stands, so each
+  // by a flip of its bits.
+  SCRIBORA_FOR_SHUFFLES static __m128i replaced_one_for_one(__m128i symbols) {
+    return [&]<std::size_t... row>(std::index_sequence<row...>) {
+      __m128i replaced = symbols;
       const auto replace = [&](char symbol) {
         const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(symbol)];
-        flipped = _mm_xor_si128(
-            flipped, _mm_and_si128(_mm_cmpeq_epi8(symbols, _mm_set1_epi8(symbol)),
-                                   _mm_set1_epi8(static_cast<char>(symbol ^ edit.inserted[0]))));
+        replaced = _mm_xor_si128(
+            replaced, _mm_and_si128(_mm_cmpeq_epi8(symbols, _mm_set1_epi8(symbol)),
+                                    _mm_set1_epi8(static_cast<char>(symbol ^ edit.inserted[0]))));
       };
       (replace(kReplacedOneForOne[row]), ...);
-      return flipped;
+      return replaced;
     }
     (std::make_index_sequence<kReplacedOneForOne.size()>{});
-    const auto [inserting, first,
-                second_of_pairs] = [&]<std::size_t... row>(std::index_sequence<row...>) {
-      __m128i found_any = _mm_setzero_si128();
-      __m128i firsts = _mm_setzero_si128();
-      __m128i seconds = _mm_setzero_si128();
-      const auto expand = [&](MemberCompare compare) {
-        const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(compare.with_bit)];
-        const __m128i found = _mm_cmpeq_epi8(_mm_or_si128(symbols, _mm_set1_epi8(compare.bit)),
-                                             _mm_set1_epi8(compare.with_bit));
-        found_any = _mm_or_si128(found_any, found);
-        firsts = _mm_or_si128(firsts, _mm_and_si128(found, _mm_set1_epi8(edit.inserted[0])));
-        seconds = _mm_or_si128(seconds, _mm_and_si128(found, _mm_set1_epi8(edit.inserted[1])));
-      };
-      (expand(kInsertingCompares.compares[row]), ...);
-      return std::tuple{found_any, firsts, seconds};
+  }
+
+  SCRIBORA_FOR_SHUFFLES static char* write_many(const char* from, unsigned marks, std::size_t count,
+                                                char* to) {
+    const __m128i symbols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i found[kInsertingCompares.count];
+    __m128i inserting = _mm_setzero_si128();
+    for (std::size_t i = 0; i < kInsertingCompares.count; ++i) {
+      const MemberCompare compare = kInsertingCompares.compares[i];
+      found[i] = _mm_cmpeq_epi8(_mm_or_si128(symbols, _mm_set1_epi8(compare.bit)),
+                                _mm_set1_epi8(compare.with_bit));
+      inserting = _mm_or_si128(inserting, found[i]);
     }
-    (std::make_index_sequence<kInsertingCompares.count>{});
-    const __m128i second = _mm_or_si128(_mm_andnot_si128(inserting, replaced), second_of_pairs);
     // Past the end lies whatever the passes left there: only the marks inside count.
-    const unsigned marks =
+    const unsigned pairs =
         static_cast<unsigned>(_mm_movemask_epi8(inserting)) & (0xFFFFu >> (16 - count));
-    if (marks == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), second);
+    // Sixteen symbols with no umlaut letter, as in a text of sharp s, are replaced in
+    // place, and those with umlaut letters alone need no replacement.
+    if (pairs == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), replaced_one_for_one(symbols));
       return to + count;
     }
-    write_with_insertions(first, second, marks, to);
-    return to + count + static_cast<std::size_t>(std::popcount(marks));
+    const __m128i replaced = (marks & ~pairs) != 0 ? replaced_one_for_one(symbols) : symbols;
+    __m128i first = _mm_setzero_si128();
+    __m128i second = _mm_andnot_si128(inserting, replaced);
+    for (std::size_t i = 0; i < kInsertingCompares.count; ++i) {
+      const Edit& edit =
+          kSignAndPairEdits[static_cast<unsigned char>(kInsertingCompares.compares[i].with_bit)];
+      first = _mm_or_si128(first, _mm_and_si128(found[i], _mm_set1_epi8(edit.inserted[0])));
+      second = _mm_or_si128(second, _mm_and_si128(found[i], _mm_set1_epi8(edit.inserted[1])));
+    }
+    write_with_insertions(first, second, pairs, to);
+    return to + count + static_cast<std::size_t>(std::popcount(pairs));
   }
 };
 #endif
