@@ -24,10 +24,11 @@ using ::scribora::testing::shown;
 using ::scribora::testing::shown_characters;
 
 // The paths checked against the plain one: the words everywhere, the vector register
-// where the build has it.
+// where the build has it, and its byte shuffles where the processor has them too.
 std::vector<CodecPath> fast_paths() {
   std::vector<CodecPath> paths = {CodecPath::kWords};
   if (kFastestCodecPath == CodecPath::kVector) paths.push_back(CodecPath::kVector);
+  if (shuffles_run_here()) paths.push_back(CodecPath::kShuffles);
   return paths;
 }
 
@@ -39,6 +40,8 @@ const char* path_name(CodecPath path) {
       return "words";
     case CodecPath::kVector:
       return "vector";
+    case CodecPath::kShuffles:
+      return "shuffles";
   }
   return "?";
 }
@@ -174,6 +177,24 @@ TEST(EncodingPaths, EveryByteAtEveryPositionDecodesAsPlain) {
   }
 }
 
+// Every pair of a lead byte around C2 and C3 and a second byte at every position, so
+// that a block of the byte shuffles meets each where it starts, ends or is cut.
+TEST(EncodingPaths, EveryPairAfterALeadAtEveryPositionDecodesAsPlain) {
+  constexpr std::size_t kLength = 80;
+  for (const CodecPath path : fast_paths()) {
+    for (const int lead : {0xC1, 0xC2, 0xC3, 0xC4}) {
+      for (int second = 0; second < 256; ++second) {
+        for (std::size_t position = 0; position + 1 < kLength; ++position) {
+          std::string bytes(kLength, 'x');
+          bytes[position] = static_cast<char>(lead);
+          bytes[position + 1] = static_cast<char>(second);
+          ASSERT_TRUE(decodes_as_plain(Encoding::kUtf8, path, bytes));
+        }
+      }
+    }
+  }
+}
+
 // Characters of every kind the decoders tell apart, as their bytes in each encoding,
 // and the broken sequences of each.
 struct Piece {
@@ -279,6 +300,54 @@ TEST(EncodingPaths, EverySplitPointDecodesAsPlain) {
   }
 }
 
+// Most of a German text: ASCII and letters of Latin-1 side by side, which the byte
+// shuffles decode sixteen bytes at a time, with now and then a character of another
+// kind among them, at every position of a block and with every cut.
+std::string latin1_text(Encoding encoding, std::mt19937& random) {
+  const std::vector<Piece> kinds = pieces();
+  std::uniform_int_distribution<int> roll(0, 63);
+  std::uniform_int_distribution<std::size_t> kind(0, kinds.size() - 1);
+  std::uniform_int_distribution<int> letter(0xA0, 0xFF);
+  std::uniform_int_distribution<int> length(0, 120);
+  const bool big_endian = encoding == Encoding::kUtf16BE;
+  std::string bytes;
+  for (int k = length(random); k > 0; --k) {
+    const int what = roll(random);
+    if (what == 0) {
+      const Piece& piece = kinds[kind(random)];
+      bytes += encoding != Encoding::kUtf8 ? utf16(piece.utf16, big_endian)
+               : piece.utf8[0] == '\0'     ? std::string(1, '\0')
+                                           : std::string(piece.utf8);
+      continue;
+    }
+    const char16_t unit = what < 30 ? u'e' : what < 34 ? u'\n' : char16_t(letter(random));
+    if (encoding != Encoding::kUtf8) {
+      bytes += utf16(std::u16string(1, unit), big_endian);
+    } else if (unit < 0x80) {
+      bytes += static_cast<char>(unit);
+    } else {
+      bytes += static_cast<char>(0xC0 | unit >> 6);
+      bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+TEST(EncodingPaths, RunsOfLatin1LettersDecodeAsPlain) {
+  std::mt19937 random(1996);
+  for (int round = 0; round < 400; ++round) {
+    for (const Encoding encoding : kUnicodeEncodings) {
+      const std::string bytes = latin1_text(encoding, random);
+      for (const CodecPath path : fast_paths()) {
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+          ASSERT_TRUE(decodes_as_plain(encoding, path, bytes, {cut}))
+              << "round " << round << ", cut at " << cut;
+        }
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Encoding
 // ---------------------------------------------------------------------------
@@ -336,6 +405,41 @@ TEST(EncodingPaths, RandomSymbolsEncodeAsPlain) {
       if (symbol == kKeptSymbol) kept += kKeptKinds[kept_kind(random)];
     }
     if (!kept.empty() && random() % 8 == 0) kept.pop_back();
+    for (const Encoding encoding : kUnicodeEncodings) {
+      for (const bool crlf : {false, true}) {
+        for (const CodecPath path : fast_paths()) {
+          ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, symbols, kept)) << "round " << round;
+        }
+      }
+    }
+  }
+}
+
+// A transcription: ASCII, line feeds and glyph codes from 0xA0, which the byte shuffles
+// write sixteen at a time, with now and then a symbol of another kind (0x80 to 0x9F,
+// kKeptSymbol, the zero byte) among them, at every position of a block.
+TEST(EncodingPaths, RunsOfLatin1LettersEncodeAsPlain) {
+  std::mt19937 random(1900);
+  std::uniform_int_distribution<int> length(0, 120);
+  std::uniform_int_distribution<int> roll(0, 99);
+  std::uniform_int_distribution<int> letter(0xA0, 0xFF);
+  std::uniform_int_distribution<int> other(0x80, 0x9F);
+  std::uniform_int_distribution<std::size_t> kept_kind(0, std::size(kKeptKinds) - 1);
+  for (int round = 0; round < 6000; ++round) {
+    std::string symbols;
+    std::u32string kept;
+    for (int k = length(random); k > 0; --k) {
+      const int what = roll(random);
+      const char symbol = what < 60           ? 'e'
+                          : what < 66         ? '\n'
+                          : what < 67         ? '\x7F'
+                          : what < 98         ? static_cast<char>(letter(random))
+                          : what < 99         ? static_cast<char>(other(random))
+                          : random() % 2 == 0 ? '\0'
+                                              : kKeptSymbol;
+      symbols += symbol;
+      if (symbol == kKeptSymbol) kept += kKeptKinds[kept_kind(random)];
+    }
     for (const Encoding encoding : kUnicodeEncodings) {
       for (const bool crlf : {false, true}) {
         for (const CodecPath path : fast_paths()) {

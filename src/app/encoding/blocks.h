@@ -11,6 +11,7 @@
 #ifndef SCRIBORA_APP_ENCODING_BLOCKS_H_
 #define SCRIBORA_APP_ENCODING_BLOCKS_H_
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -25,16 +26,46 @@
 #define SCRIBORA_ENCODING_VECTORS 0
 #endif
 
+// The byte shuffles of SSSE3, for the processors that have them and POPCNT, which GCC
+// and Clang build for one function at a time: a function so marked has everything it
+// calls inlined into it, compiled for those instructions too.
+#if SCRIBORA_ENCODING_VECTORS && (defined(__GNUC__) || defined(__clang__))
+#include <tmmintrin.h>
+#define SCRIBORA_ENCODING_SHUFFLES 1
+#define SCRIBORA_WITH_SHUFFLES [[gnu::target("ssse3,popcnt")]]
+#define SCRIBORA_FOR_SHUFFLES [[gnu::target("ssse3,popcnt"), gnu::flatten]]
+#else
+#define SCRIBORA_ENCODING_SHUFFLES 0
+#endif
+
 namespace scribora {
 
 // How the decoder and the encoder go over a text: one symbol or character at a time, as
 // the rules read (the plain code, against which the others are checked), or sixteen
-// bytes at a time in two 64-bit words or in a vector register.
-enum class CodecPath { kPlain, kWords, kVector };
+// bytes at a time in two 64-bit words or in a vector register, or in a vector register
+// with whole blocks of ASCII and letters of Latin-1 written at once by byte shuffles.
+enum class CodecPath { kPlain, kWords, kVector, kShuffles };
 
-// The path the program takes.
+// The fastest path every processor the build is for can take.
 inline constexpr CodecPath kFastestCodecPath =
     SCRIBORA_ENCODING_VECTORS ? CodecPath::kVector : CodecPath::kWords;
+
+// Whether the processor has the byte shuffles of SSSE3 and POPCNT, for CodecPath::kShuffles.
+inline bool shuffles_run_here() {
+#if SCRIBORA_ENCODING_SHUFFLES
+  // Asked for in a static constructor, the features may not have been read yet.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+// The path the program takes on this processor.
+inline CodecPath fastest_codec_path_here() {
+  static const CodecPath path = shuffles_run_here() ? CodecPath::kShuffles : kFastestCodecPath;
+  return path;
+}
 
 namespace characters {
 
@@ -64,6 +95,9 @@ inline bool is_own_unit_in_utf16(unsigned char symbol, bool crlf_line_ends) {
 // ---------------------------------------------------------------------------
 
 struct WordScan {
+  // Whether the scan writes whole blocks of ASCII and letters of Latin-1 at once.
+  static constexpr bool kWholeBlocks = false;
+
   static constexpr std::uint64_t kEveryByte = 0x0101010101010101;
   static constexpr std::uint64_t kHighBits = 0x8080808080808080;
   static constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
@@ -157,6 +191,8 @@ struct WordScan {
 
 #if SCRIBORA_ENCODING_VECTORS
 struct VectorScan {
+  static constexpr bool kWholeBlocks = false;
+
   static __m128i load(const unsigned char* bytes) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   }
@@ -214,6 +250,154 @@ struct VectorScan {
     const __m128i low_flags = _mm_or_si128(equal(top_bits, static_cast<char>(0x80)),
                                            _mm_or_si128(equal(low, kKeptSymbol), equal(low, '\0')));
     return (mask_of(low_flags) | ~mask_of(high_zero)) & 0xFFFF;
+  }
+};
+#endif
+
+// ---------------------------------------------------------------------------
+// In a vector register, with byte shuffles
+// ---------------------------------------------------------------------------
+
+#if SCRIBORA_ENCODING_SHUFFLES
+// A German text is ASCII with a letter of Latin-1 every few characters, and its
+// transcription has a glyph code of Latin-1 every few symbols: a block of sixteen that
+// holds nothing else is written whole, its symbols or characters of two bytes moved
+// into place by one byte shuffle for each eight, picked by the mask of where they stand.
+// Any other block goes as it does in VectorScan.
+namespace shuffles {
+
+// For each mask of eight symbols of which those marked become two bytes: where each
+// byte of their UTF-8 comes from among the eight pairs of bytes (the first and the second
+// byte of each symbol's form), 0x80 (a zero byte) past the end.
+constexpr std::array<std::array<unsigned char, 16>, 256> expansions() {
+  std::array<std::array<unsigned char, 16>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::size_t out = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      table[mask][out++] = static_cast<unsigned char>(2 * k);
+      if ((mask >> k & 1) != 0) table[mask][out++] = static_cast<unsigned char>(2 * k + 1);
+    }
+    while (out < 16)
+      table[mask][out++] = 0x80;
+  }
+  return table;
+}
+alignas(16) inline constexpr std::array<std::array<unsigned char, 16>, 256> kExpansions =
+    expansions();
+
+// For each mask of eight bytes of which those marked stay: where each byte that stays
+// comes from, in order, 0x80 past the end.
+constexpr std::array<std::array<unsigned char, 8>, 256> compressions() {
+  std::array<std::array<unsigned char, 8>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::size_t out = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      if ((mask >> k & 1) != 0) table[mask][out++] = static_cast<unsigned char>(k);
+    }
+    while (out < 8)
+      table[mask][out++] = 0x80;
+  }
+  return table;
+}
+alignas(8) inline constexpr std::array<std::array<unsigned char, 8>, 256> kCompressions =
+    compressions();
+
+}  // namespace shuffles
+
+struct ShuffleScan : VectorScan {
+  static constexpr bool kWholeBlocks = true;
+
+  SCRIBORA_WITH_SHUFFLES static __m128i bytes_of(unsigned char byte) {
+    return _mm_set1_epi8(static_cast<char>(byte));
+  }
+  // Of `if_set` where `choice` is all ones, of `if_clear` where it is zero.
+  SCRIBORA_WITH_SHUFFLES static __m128i select(__m128i choice, __m128i if_set, __m128i if_clear) {
+    return _mm_or_si128(_mm_and_si128(choice, if_set), _mm_andnot_si128(choice, if_clear));
+  }
+
+  // When the sixteen bytes at `bytes` hold nothing but ASCII that is its own symbol and
+  // letters of Latin-1 from U+00A0 (two bytes each, C2 or C3 and a continuation byte),
+  // the last perhaps ending in the seventeenth byte: writes their symbols at `out`,
+  // which has room for sixteen, sets `written` to how many, and returns how many bytes
+  // it took, 16 or 17. Returns 0 for any other block.
+  SCRIBORA_WITH_SHUFFLES static std::size_t utf8_latin1_block(const unsigned char* bytes, char* out,
+                                                              std::size_t& written) {
+    const __m128i block = load(bytes);
+    const __m128i next = load(bytes + 1);  // the byte after each
+    const __m128i lead = equal(_mm_and_si128(block, bytes_of(0xFE)), static_cast<char>(0xC2));
+    // 0x80 to 0xBF are the bytes below -64 as signed bytes, 0x02 to 0x7F those above 1.
+    const __m128i continuation = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+    const __m128i continued = _mm_cmplt_epi8(next, _mm_set1_epi8(-64));
+    const __m128i own = _mm_cmpgt_epi8(block, _mm_set1_epi8(kKeptSymbol));
+    // The letter of a lead: C2 and a continuation byte are that byte, C3 and one are
+    // that byte plus 0x40; one from 0x80 to 0x9F (below -96 as a signed byte) is a
+    // control character, and takes the other way.
+    const __m128i letter =
+        _mm_add_epi8(next, _mm_and_si128(equal(block, static_cast<char>(0xC3)), bytes_of(0x40)));
+    const __m128i control = _mm_and_si128(lead, _mm_cmplt_epi8(letter, _mm_set1_epi8(-96)));
+    const __m128i known = _mm_or_si128(own, _mm_or_si128(lead, continuation));
+    // Wrong: a byte of no kind, a lead without its continuation byte, a continuation
+    // byte without its lead (the first byte's lead would lie in the block before, where
+    // no block ends), a control character.
+    const __m128i wrong =
+        _mm_or_si128(_mm_or_si128(_mm_andnot_si128(known, _mm_cmpeq_epi8(block, block)),
+                                  _mm_andnot_si128(continued, lead)),
+                     _mm_or_si128(_mm_xor_si128(continuation, _mm_slli_si128(lead, 1)), control));
+    if (mask_of(wrong) != 0) return 0;
+    const __m128i symbols = select(lead, letter, block);
+    const unsigned kept = ~mask_of(continuation) & 0xFFFF;
+    const unsigned first_half = kept & 0xFF;
+    const unsigned second_half = kept >> 8;
+    const auto compression = [](unsigned mask) {
+      return _mm_loadl_epi64(
+          reinterpret_cast<const __m128i*>(shuffles::kCompressions[mask].data()));
+    };
+    const auto first_count = static_cast<std::size_t>(std::popcount(first_half));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(symbols, compression(first_half)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first_count),
+                     _mm_shuffle_epi8(_mm_srli_si128(symbols, 8), compression(second_half)));
+    written = first_count + static_cast<std::size_t>(std::popcount(second_half));
+    return 16 + (bytes[15] >> 1 == 0xC2 >> 1 ? 1 : 0);
+  }
+
+  // When each of the sixteen symbols at `symbols` is ASCII other than kKeptSymbol or a
+  // letter from 0xA0: writes their UTF-8 at `out`, a line feed as CR LF when
+  // `crlf_line_ends`, storing up to 32 bytes, and returns the end of what it wrote.
+  // Returns nullptr for any other block.
+  SCRIBORA_WITH_SHUFFLES static char* utf8_form_block(const unsigned char* symbols,
+                                                      bool crlf_line_ends, char* out) {
+    const __m128i block = load(symbols);
+    const __m128i top_bits = _mm_and_si128(block, bytes_of(0xE0));
+    if (mask_of(_mm_or_si128(equal(top_bits, static_cast<char>(0x80)),
+                             equal(block, kKeptSymbol))) != 0) {
+      return nullptr;
+    }
+    // The two bytes of each letter; an ASCII symbol is its first byte alone.
+    const __m128i high = _mm_cmplt_epi8(block, _mm_setzero_si128());
+    const __m128i lead =
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi16(block, 6), bytes_of(0x03)), bytes_of(0xC0));
+    __m128i first = select(high, lead, block);
+    __m128i second = _mm_or_si128(_mm_and_si128(block, bytes_of(0x3F)), bytes_of(0x80));
+    __m128i doubled = high;
+    if (crlf_line_ends) {
+      const __m128i line_feed = equal(block, '\n');
+      first = select(line_feed, bytes_of('\r'), first);
+      second = select(line_feed, bytes_of('\n'), second);
+      doubled = _mm_or_si128(doubled, line_feed);
+    }
+    const unsigned mask = mask_of(doubled);
+    const auto expansion = [](unsigned half) {
+      return _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles::kExpansions[half].data()));
+    };
+    const unsigned first_half = mask & 0xFF;
+    const unsigned second_half = mask >> 8;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(_mm_unpacklo_epi8(first, second), expansion(first_half)));
+    out += 8 + std::popcount(first_half);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(_mm_unpackhi_epi8(first, second), expansion(second_half)));
+    return out + 8 + std::popcount(second_half);
   }
 };
 #endif

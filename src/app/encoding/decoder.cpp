@@ -269,6 +269,19 @@ std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool 
                              SymbolWriter& writer) {
   std::size_t at = 0;
   while (at + 36 <= size) {
+    if constexpr (Scan::kWholeBlocks) {
+      // A copy of where the symbols go, which the stores could otherwise be taken to change.
+      char* const start = writer.room();
+      char* out = start;
+      std::size_t written = 0;
+      while (const std::size_t taken = Scan::utf8_latin1_block(bytes + at, out, written)) {
+        out += written;
+        at += taken;
+        if (at + 36 > size) break;
+      }
+      writer.advance(static_cast<std::size_t>(out - start));
+      if (at + 36 > size) break;
+    }
     unsigned specials = Scan::utf8_specials(bytes + at);
     std::size_t from = 0;  // the first byte of the block not decoded yet
     while (specials != 0) {
@@ -340,6 +353,15 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
   return decode_utf16_plain(bytes, size, at, big_endian, at_end, writer);
 }
 
+#if SCRIBORA_ENCODING_SHUFFLES
+SCRIBORA_FOR_SHUFFLES std::size_t decode_with_shuffles(bool utf8, const unsigned char* bytes,
+                                                       std::size_t size, bool big_endian,
+                                                       bool at_end, SymbolWriter& writer) {
+  return utf8 ? decode_utf8_fast<ShuffleScan>(bytes, size, at_end, writer)
+              : decode_utf16_fast<ShuffleScan>(bytes, size, big_endian, at_end, writer);
+}
+#endif
+
 // Decodes `bytes` of a Unicode encoding along `path` and returns how many it decoded,
 // the rest being the start of a sequence that their end cuts.
 std::size_t decode_unicode(Encoding encoding, CodecPath path, const unsigned char* bytes,
@@ -361,6 +383,12 @@ std::size_t decode_unicode(Encoding encoding, CodecPath path, const unsigned cha
 #if SCRIBORA_ENCODING_VECTORS
       return utf8 ? decode_utf8_fast<VectorScan>(bytes, size, at_end, writer)
                   : decode_utf16_fast<VectorScan>(bytes, size, big_endian, at_end, writer);
+#else
+      break;
+#endif
+    case CodecPath::kShuffles:
+#if SCRIBORA_ENCODING_SHUFFLES
+      return decode_with_shuffles(utf8, bytes, size, big_endian, at_end, writer);
 #else
       break;
 #endif

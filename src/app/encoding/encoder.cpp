@@ -210,6 +210,12 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
   const bool crlf_line_ends = writer.crlf_line_ends;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
+    if constexpr (Scan::kWholeBlocks) {
+      if (char* const end = Scan::utf8_form_block(symbols + at, crlf_line_ends, out)) {
+        out = end;
+        continue;
+      }
+    }
     unsigned specials = Scan::utf8_form_specials(symbols + at, crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
     while (specials != 0) {
@@ -304,6 +310,13 @@ void encode_fast(const unsigned char* symbols, std::size_t size, ByteWriter& wri
   }
 }
 
+#if SCRIBORA_ENCODING_SHUFFLES
+SCRIBORA_FOR_SHUFFLES void encode_with_shuffles(const unsigned char* symbols, std::size_t size,
+                                                ByteWriter& writer) {
+  encode_fast<ShuffleScan>(symbols, size, writer);
+}
+#endif
+
 // Windows-1252 symbols are their own bytes: copied whole, or line by line when each
 // line feed becomes CR LF.
 char* copy_windows1252(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
@@ -364,6 +377,13 @@ char* Encoder::encode(std::string_view symbols, std::u32string_view kept, std::s
     case CodecPath::kVector:
 #if SCRIBORA_ENCODING_VECTORS
       encode_fast<VectorScan>(source, symbols.size(), writer);
+#else
+      encode_plain(source, symbols.size(), writer);
+#endif
+      break;
+    case CodecPath::kShuffles:
+#if SCRIBORA_ENCODING_SHUFFLES
+      encode_with_shuffles(source, symbols.size(), writer);
 #else
       encode_plain(source, symbols.size(), writer);
 #endif
