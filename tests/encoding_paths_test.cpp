@@ -177,10 +177,11 @@ TEST(EncodingPaths, EveryByteAtEveryPositionDecodesAsPlain) {
   }
 }
 
-// Every pair of a lead byte around C2 and C3 and a second byte at every position, so
-// that a block of the byte shuffles meets each where it starts, ends or is cut.
+// Every pair of a lead byte around C2 and C3 and a second byte at every position of a
+// text of three blocks of the byte shuffles, so that a block meets each where it
+// starts, ends or is cut.
 TEST(EncodingPaths, EveryPairAfterALeadAtEveryPositionDecodesAsPlain) {
-  constexpr std::size_t kLength = 80;
+  constexpr std::size_t kLength = 140;
   for (const CodecPath path : fast_paths()) {
     for (const int lead : {0xC1, 0xC2, 0xC3, 0xC4}) {
       for (int second = 0; second < 256; ++second) {

@@ -26,14 +26,14 @@
 #define SCRIBORA_ENCODING_VECTORS 0
 #endif
 
-// The byte shuffles of SSSE3, for the processors that have them and POPCNT, which GCC
-// and Clang build for one function at a time: a function so marked has everything it
-// calls inlined into it, compiled for those instructions too.
+// The byte shuffles of AVX2, for the processors that have them and POPCNT, which GCC and
+// Clang build for one function at a time: a function so marked has everything it calls
+// inlined into it, compiled for those instructions too.
 #if SCRIBORA_ENCODING_VECTORS && (defined(__GNUC__) || defined(__clang__))
-#include <tmmintrin.h>
+#include <immintrin.h>
 #define SCRIBORA_ENCODING_SHUFFLES 1
-#define SCRIBORA_WITH_SHUFFLES [[gnu::target("ssse3,popcnt")]]
-#define SCRIBORA_FOR_SHUFFLES [[gnu::target("ssse3,popcnt"), gnu::flatten]]
+#define SCRIBORA_WITH_SHUFFLES [[gnu::target("avx2,popcnt")]]
+#define SCRIBORA_FOR_SHUFFLES [[gnu::target("avx2,popcnt"), gnu::flatten]]
 #else
 #define SCRIBORA_ENCODING_SHUFFLES 0
 #endif
@@ -50,12 +50,12 @@ enum class CodecPath { kPlain, kWords, kVector, kShuffles };
 inline constexpr CodecPath kFastestCodecPath =
     SCRIBORA_ENCODING_VECTORS ? CodecPath::kVector : CodecPath::kWords;
 
-// Whether the processor has the byte shuffles of SSSE3 and POPCNT, for CodecPath::kShuffles.
+// Whether the processor has AVX2 and POPCNT, for CodecPath::kShuffles.
 inline bool shuffles_run_here() {
 #if SCRIBORA_ENCODING_SHUFFLES
   // Asked for in a static constructor, the features may not have been read yet.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #else
   return false;
 #endif
@@ -260,10 +260,11 @@ struct VectorScan {
 
 #if SCRIBORA_ENCODING_SHUFFLES
 // A German text is ASCII with a letter of Latin-1 every few characters, and its
-// transcription has a glyph code of Latin-1 every few symbols: a block of sixteen that
-// holds nothing else is written whole, its symbols or characters of two bytes moved
-// into place by one byte shuffle for each eight, picked by the mask of where they stand.
-// Any other block goes as it does in VectorScan.
+// transcription has a glyph code of Latin-1 every few symbols: a block of 32 that holds
+// nothing else is written whole, its symbols or characters of two bytes moved into place
+// by byte shuffles, eight at a time, picked by the mask of where the letters stand, with
+// no branch for each letter. Any other block goes as it does in VectorScan, sixteen at a
+// time.
 namespace shuffles {
 
 // For each mask of eight symbols of which those marked become two bytes: where each
@@ -306,98 +307,149 @@ alignas(8) inline constexpr std::array<std::array<unsigned char, 8>, 256> kCompr
 
 struct ShuffleScan : VectorScan {
   static constexpr bool kWholeBlocks = true;
+  // The bytes a block of the whole-block loops takes.
+  static constexpr std::size_t kWholeBlock = 32;
 
-  SCRIBORA_WITH_SHUFFLES static __m128i bytes_of(unsigned char byte) {
-    return _mm_set1_epi8(static_cast<char>(byte));
+  SCRIBORA_WITH_SHUFFLES static __m256i load_32(const unsigned char* bytes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
   }
-  // Of `if_set` where `choice` is all ones, of `if_clear` where it is zero.
-  SCRIBORA_WITH_SHUFFLES static __m128i select(__m128i choice, __m128i if_set, __m128i if_clear) {
-    return _mm_or_si128(_mm_and_si128(choice, if_set), _mm_andnot_si128(choice, if_clear));
+  SCRIBORA_WITH_SHUFFLES static __m256i bytes_of(unsigned char byte) {
+    return _mm256_set1_epi8(static_cast<char>(byte));
   }
-
-  // When the sixteen bytes at `bytes` hold nothing but ASCII that is its own symbol and
-  // letters of Latin-1 from U+00A0 (two bytes each, C2 or C3 and a continuation byte),
-  // the last perhaps ending in the seventeenth byte: writes their symbols at `out`,
-  // which has room for sixteen, sets `written` to how many, and returns how many bytes
-  // it took, 16 or 17. Returns 0 for any other block.
-  SCRIBORA_WITH_SHUFFLES static std::size_t utf8_latin1_block(const unsigned char* bytes, char* out,
-                                                              std::size_t& written) {
-    const __m128i block = load(bytes);
-    const __m128i next = load(bytes + 1);  // the byte after each
-    const __m128i lead = equal(_mm_and_si128(block, bytes_of(0xFE)), static_cast<char>(0xC2));
-    // 0x80 to 0xBF are the bytes below -64 as signed bytes, 0x02 to 0x7F those above 1.
-    const __m128i continuation = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
-    const __m128i continued = _mm_cmplt_epi8(next, _mm_set1_epi8(-64));
-    const __m128i own = _mm_cmpgt_epi8(block, _mm_set1_epi8(kKeptSymbol));
-    // The letter of a lead: C2 and a continuation byte are that byte, C3 and one are
-    // that byte plus 0x40; one from 0x80 to 0x9F (below -96 as a signed byte) is a
-    // control character, and takes the other way.
-    const __m128i letter =
-        _mm_add_epi8(next, _mm_and_si128(equal(block, static_cast<char>(0xC3)), bytes_of(0x40)));
-    const __m128i control = _mm_and_si128(lead, _mm_cmplt_epi8(letter, _mm_set1_epi8(-96)));
-    const __m128i known = _mm_or_si128(own, _mm_or_si128(lead, continuation));
-    // Wrong: a byte of no kind, a lead without its continuation byte, a continuation
-    // byte without its lead (the first byte's lead would lie in the block before, where
-    // no block ends), a control character.
-    const __m128i wrong =
-        _mm_or_si128(_mm_or_si128(_mm_andnot_si128(known, _mm_cmpeq_epi8(block, block)),
-                                  _mm_andnot_si128(continued, lead)),
-                     _mm_or_si128(_mm_xor_si128(continuation, _mm_slli_si128(lead, 1)), control));
-    if (mask_of(wrong) != 0) return 0;
-    const __m128i symbols = select(lead, letter, block);
-    const unsigned kept = ~mask_of(continuation) & 0xFFFF;
-    const unsigned first_half = kept & 0xFF;
-    const unsigned second_half = kept >> 8;
-    const auto compression = [](unsigned mask) {
-      return _mm_loadl_epi64(
-          reinterpret_cast<const __m128i*>(shuffles::kCompressions[mask].data()));
+  SCRIBORA_WITH_SHUFFLES static __m256i equal_32(__m256i bytes, unsigned char byte) {
+    return _mm256_cmpeq_epi8(bytes, bytes_of(byte));
+  }
+  // The bytes below `limit`, as signed bytes.
+  SCRIBORA_WITH_SHUFFLES static __m256i below(__m256i bytes, signed char limit) {
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(limit), bytes);
+  }
+  SCRIBORA_WITH_SHUFFLES static unsigned mask_32(__m256i flags) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(flags));
+  }
+  // The places in the pairs of bytes of eight symbols (shuffles::kExpansions) for the
+  // eight of `eight` in the first lane and of `eight_later` in the second.
+  SCRIBORA_WITH_SHUFFLES static __m256i expansions(unsigned eight, unsigned eight_later) {
+    const auto expansion = [](unsigned mask) {
+      return _mm_load_si128(
+          reinterpret_cast<const __m128i*>(shuffles::kExpansions[mask & 0xFF].data()));
     };
-    const auto first_count = static_cast<std::size_t>(std::popcount(first_half));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                     _mm_shuffle_epi8(symbols, compression(first_half)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + first_count),
-                     _mm_shuffle_epi8(_mm_srli_si128(symbols, 8), compression(second_half)));
-    written = first_count + static_cast<std::size_t>(std::popcount(second_half));
-    return 16 + (bytes[15] >> 1 == 0xC2 >> 1 ? 1 : 0);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(expansion(eight)), expansion(eight_later),
+                                   1);
+  }
+  // The flags of `flags` one byte on, the first being the last of `before`.
+  SCRIBORA_WITH_SHUFFLES static __m256i one_on(__m256i flags, __m256i before) {
+    return _mm256_alignr_epi8(flags, _mm256_permute2x128_si256(before, flags, 0x21), 15);
   }
 
-  // When each of the sixteen symbols at `symbols` is ASCII other than kKeptSymbol or a
-  // letter from 0xA0: writes their UTF-8 at `out`, a line feed as CR LF when
-  // `crlf_line_ends`, storing up to 32 bytes, and returns the end of what it wrote.
-  // Returns nullptr for any other block.
-  SCRIBORA_WITH_SHUFFLES static char* utf8_form_block(const unsigned char* symbols,
-                                                      bool crlf_line_ends, char* out) {
-    const __m128i block = load(symbols);
-    const __m128i top_bits = _mm_and_si128(block, bytes_of(0xE0));
-    if (mask_of(_mm_or_si128(equal(top_bits, static_cast<char>(0x80)),
-                             equal(block, kKeptSymbol))) != 0) {
-      return nullptr;
+  // Decodes 32 bytes of UTF-8 at `bytes` at a time, from where the fast decoder stands,
+  // while each block holds nothing but ASCII that is its own symbol and letters of
+  // Latin-1 from U+00A0 (two bytes each, C2 or C3 and a continuation byte), writing
+  // their symbols from `out`, and stops before `end`, the first block it cannot take or
+  // the letter after one whose last byte ends a block. Returns where it stopped, and
+  // sets `out` to the end of what it wrote. It reads a byte past each block.
+  SCRIBORA_WITH_SHUFFLES static const unsigned char* utf8_latin1_blocks(const unsigned char* bytes,
+                                                                        const unsigned char* end,
+                                                                        char*& out_io) {
+    char* out = out_io;
+    // The leads of the block before: one at its end has its continuation byte first here.
+    __m256i leads_before = _mm256_setzero_si256();
+    for (; bytes + kWholeBlock < end; bytes += kWholeBlock) {
+      const __m256i block = load_32(bytes);
+      const __m256i next = load_32(bytes + 1);  // the byte after each
+      const __m256i lead = equal_32(_mm256_and_si256(block, bytes_of(0xFE)), 0xC2);
+      // 0x80 to 0xBF are the bytes below -64 as signed bytes, 0x02 to 0x7F those above 1.
+      const __m256i continuation = below(block, -64);
+      const __m256i own = _mm256_cmpgt_epi8(block, _mm256_set1_epi8(kKeptSymbol));
+      // The letter of a lead: C2 and a continuation byte are that byte, C3 and one are
+      // that byte plus 0x40; one from 0x80 to 0x9F (below -96 as a signed byte) is a
+      // control character, and takes the other way.
+      const __m256i letter =
+          _mm256_add_epi8(next, _mm256_and_si256(equal_32(block, 0xC3), bytes_of(0x40)));
+      const __m256i known = _mm256_or_si256(own, _mm256_or_si256(lead, continuation));
+      // Wrong: a byte of no kind, a lead without its continuation byte, a continuation
+      // byte without its lead, a control character.
+      const __m256i wrong = _mm256_or_si256(
+          _mm256_or_si256(_mm256_andnot_si256(known, _mm256_cmpeq_epi8(block, block)),
+                          _mm256_andnot_si256(below(next, -64), lead)),
+          _mm256_or_si256(_mm256_xor_si256(continuation, one_on(lead, leads_before)),
+                          _mm256_and_si256(lead, below(letter, -96))));
+      if (mask_32(wrong) != 0) break;
+      leads_before = lead;
+      const __m256i symbols = _mm256_blendv_epi8(block, letter, lead);
+      // The bytes that stay, eight at a time, each eight shuffled to its start.
+      const unsigned kept = ~mask_32(continuation);
+      const auto compression = [](unsigned eight) {
+        return _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(shuffles::kCompressions[eight & 0xFF].data()));
+      };
+      const __m128i first_lane = _mm_unpacklo_epi64(compression(kept), compression(kept >> 8));
+      const __m128i second_lane =
+          _mm_unpacklo_epi64(compression(kept >> 16), compression(kept >> 24));
+      const __m256i shuffled = _mm256_shuffle_epi8(
+          symbols, _mm256_add_epi8(
+                       _mm256_inserti128_si256(_mm256_castsi128_si256(first_lane), second_lane, 1),
+                       _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0)));
+      const __m128i low = _mm256_castsi256_si128(shuffled);
+      const __m128i high = _mm256_extracti128_si256(shuffled, 1);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+      _mm_storeh_pd(reinterpret_cast<double*>(out + std::popcount(kept & 0xFF)),
+                    _mm_castsi128_pd(low));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(kept & 0xFFFF)), high);
+      _mm_storeh_pd(reinterpret_cast<double*>(out + std::popcount(kept & 0xFFFFFF)),
+                    _mm_castsi128_pd(high));
+      out += std::popcount(kept);
     }
-    // The two bytes of each letter; an ASCII symbol is its first byte alone.
-    const __m128i high = _mm_cmplt_epi8(block, _mm_setzero_si128());
-    const __m128i lead =
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi16(block, 6), bytes_of(0x03)), bytes_of(0xC0));
-    __m128i first = select(high, lead, block);
-    __m128i second = _mm_or_si128(_mm_and_si128(block, bytes_of(0x3F)), bytes_of(0x80));
-    __m128i doubled = high;
-    if (crlf_line_ends) {
-      const __m128i line_feed = equal(block, '\n');
-      first = select(line_feed, bytes_of('\r'), first);
-      second = select(line_feed, bytes_of('\n'), second);
-      doubled = _mm_or_si128(doubled, line_feed);
+    out_io = out;
+    // The continuation byte of a letter whose lead ended the last block taken is taken too.
+    return bytes + (mask_32(leads_before) >> 31);
+  }
+
+  // Encodes 32 symbols at `symbols` at a time as UTF-8 from `out`, while each block is
+  // nothing but ASCII other than kKeptSymbol and letters from 0xA0, a line feed as CR LF
+  // when `crlf_line_ends`, and stops before `end` or the first block it cannot take.
+  // Returns where it stopped, and sets `out` to the end of what it wrote; it stores up
+  // to 64 bytes from where each block's bytes start.
+  SCRIBORA_WITH_SHUFFLES static const unsigned char* utf8_form_blocks(const unsigned char* symbols,
+                                                                      const unsigned char* end,
+                                                                      bool crlf_line_ends,
+                                                                      char*& out_io) {
+    char* out = out_io;
+    for (; symbols + kWholeBlock <= end; symbols += kWholeBlock) {
+      const __m256i block = load_32(symbols);
+      const __m256i top_bits = _mm256_and_si256(block, bytes_of(0xE0));
+      if (mask_32(_mm256_or_si256(equal_32(top_bits, 0x80), equal_32(block, kKeptSymbol))) != 0) {
+        break;
+      }
+      // The two bytes of each letter; an ASCII symbol is its first byte alone.
+      const __m256i high = below(block, 0);
+      const __m256i lead = _mm256_or_si256(
+          _mm256_and_si256(_mm256_srli_epi16(block, 6), bytes_of(0x03)), bytes_of(0xC0));
+      __m256i first = _mm256_blendv_epi8(block, lead, high);
+      __m256i second = _mm256_or_si256(_mm256_and_si256(block, bytes_of(0x3F)), bytes_of(0x80));
+      __m256i doubled = high;
+      if (crlf_line_ends) {
+        const __m256i line_feed = equal_32(block, '\n');
+        first = _mm256_blendv_epi8(first, bytes_of('\r'), line_feed);
+        second = _mm256_blendv_epi8(second, bytes_of('\n'), line_feed);
+        doubled = _mm256_or_si256(doubled, line_feed);
+      }
+      const unsigned mask = mask_32(doubled);
+      // Symbols 0 to 7 and 16 to 23, and 8 to 15 and 24 to 31, in pairs of their bytes.
+      const __m256i first_pairs =
+          _mm256_shuffle_epi8(_mm256_unpacklo_epi8(first, second), expansions(mask, mask >> 16));
+      const __m256i second_pairs = _mm256_shuffle_epi8(_mm256_unpackhi_epi8(first, second),
+                                                       expansions(mask >> 8, mask >> 24));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(first_pairs));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 + std::popcount(mask & 0xFF)),
+                       _mm256_castsi256_si128(second_pairs));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 + std::popcount(mask & 0xFFFF)),
+                       _mm256_extracti128_si256(first_pairs, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24 + std::popcount(mask & 0xFFFFFF)),
+                       _mm256_extracti128_si256(second_pairs, 1));
+      out += 32 + std::popcount(mask);
     }
-    const unsigned mask = mask_of(doubled);
-    const auto expansion = [](unsigned half) {
-      return _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles::kExpansions[half].data()));
-    };
-    const unsigned first_half = mask & 0xFF;
-    const unsigned second_half = mask >> 8;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_shuffle_epi8(_mm_unpacklo_epi8(first, second), expansion(first_half)));
-    out += 8 + std::popcount(first_half);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_shuffle_epi8(_mm_unpackhi_epi8(first, second), expansion(second_half)));
-    return out + 8 + std::popcount(second_half);
+    out_io = out;
+    return symbols;
   }
 };
 #endif

@@ -270,15 +270,11 @@ std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool 
   std::size_t at = 0;
   while (at + 36 <= size) {
     if constexpr (Scan::kWholeBlocks) {
-      // A copy of where the symbols go, which the stores could otherwise be taken to change.
-      char* const start = writer.room();
-      char* out = start;
-      std::size_t written = 0;
-      while (const std::size_t taken = Scan::utf8_latin1_block(bytes + at, out, written)) {
-        out += written;
-        at += taken;
-        if (at + 36 > size) break;
-      }
+      char* out = writer.room();
+      char* const start = out;
+      // Each block reads a byte past it, and the blocks after stop 36 bytes before the end.
+      at = static_cast<std::size_t>(Scan::utf8_latin1_blocks(bytes + at, bytes + size - 36, out) -
+                                    bytes);
       writer.advance(static_cast<std::size_t>(out - start));
       if (at + 36 > size) break;
     }

@@ -211,10 +211,11 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
     if constexpr (Scan::kWholeBlocks) {
-      if (char* const end = Scan::utf8_form_block(symbols + at, crlf_line_ends, out)) {
-        out = end;
-        continue;
-      }
+      // The room holds each block's stores: 32 symbols before the end, at most
+      // kMostBytesPerSymbol bytes for each symbol before have been used.
+      at = static_cast<std::size_t>(
+          Scan::utf8_form_blocks(symbols + at, symbols + size - 16, crlf_line_ends, out) - symbols);
+      if (at + 32 > size) break;
     }
     unsigned specials = Scan::utf8_form_specials(symbols + at, crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
