@@ -159,7 +159,7 @@ TEST(EncodingPaths, VectorScanFollowsTheRules) {
 // Every byte, and every unit of every high byte, at every position of a text longer
 // than the fast decoders' blocks and their margins.
 TEST(EncodingPaths, EveryByteAtEveryPositionDecodesAsPlain) {
-  constexpr std::size_t kLength = 80;
+  constexpr std::size_t kLength = 140;
   for (const CodecPath path : fast_paths()) {
     for (int value = 0; value < 256; ++value) {
       for (std::size_t position = 0; position < kLength; ++position) {
@@ -358,10 +358,11 @@ constexpr char32_t kKeptKinds[] = {0x01,    0x80,     0x416,    0x7FF,     0x800
                                    0xD7FF,  0xD800,   0xDFFF,   0xE000,    0xFFFF, 0x10000,
                                    0x1F600, 0x10FFFF, 0x110000, 0xFFFFFFFF};
 
-// Every symbol at every position of a line of ASCII, with a kept character of each
-// kind for kKeptSymbol and with none left, in every encoding, with and without CR LF.
+// Every symbol at every position of a line of ASCII three blocks of the byte shuffles
+// long, with a kept character of each kind for kKeptSymbol and with none left, in every
+// encoding, with and without CR LF.
 TEST(EncodingPaths, EverySymbolAtEveryPositionEncodesAsPlain) {
-  constexpr std::size_t kLength = 72;
+  constexpr std::size_t kLength = 112;
   for (const CodecPath path : fast_paths()) {
     for (const Encoding encoding :
          {Encoding::kWindows1252, Encoding::kUtf8, Encoding::kUtf16LE, Encoding::kUtf16BE}) {

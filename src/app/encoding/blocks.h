@@ -336,6 +336,16 @@ struct ShuffleScan : VectorScan {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(expansion(eight)), expansion(eight_later),
                                    1);
   }
+  // The low bytes of sixteen UTF-16 units, the first of each pair in UTF-16LE and the
+  // second in UTF-16BE, each in the low byte of its 16 bits; and their high bytes.
+  SCRIBORA_WITH_SHUFFLES static __m256i low_bytes_of(__m256i units, bool big_endian) {
+    return big_endian ? _mm256_srli_epi16(units, 8)
+                      : _mm256_and_si256(units, _mm256_set1_epi16(0xFF));
+  }
+  SCRIBORA_WITH_SHUFFLES static __m256i high_bytes_of(__m256i units, bool big_endian) {
+    return big_endian ? _mm256_and_si256(units, _mm256_set1_epi16(0xFF))
+                      : _mm256_srli_epi16(units, 8);
+  }
   // The flags of `flags` one byte on, the first being the last of `before`.
   SCRIBORA_WITH_SHUFFLES static __m256i one_on(__m256i flags, __m256i before) {
     return _mm256_alignr_epi8(flags, _mm256_permute2x128_si256(before, flags, 0x21), 15);
@@ -447,6 +457,68 @@ struct ShuffleScan : VectorScan {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24 + std::popcount(mask & 0xFFFFFF)),
                        _mm256_extracti128_si256(second_pairs, 1));
       out += 32 + std::popcount(mask);
+    }
+    out_io = out;
+    return symbols;
+  }
+
+  // Decodes 32 units of UTF-16 at `bytes` at a time, from where the fast decoder
+  // stands, while each unit of a block is that of its own symbol, and stops before `end`
+  // or the first block it cannot take. Returns where it stopped, and sets `out` to the
+  // end of what it wrote.
+  SCRIBORA_WITH_SHUFFLES static const unsigned char* utf16_own_blocks(const unsigned char* bytes,
+                                                                      const unsigned char* end,
+                                                                      bool big_endian,
+                                                                      char*& out_io) {
+    char* out = out_io;
+    for (; bytes + 2 * kWholeBlock <= end; bytes += 2 * kWholeBlock) {
+      const __m256i first = load_32(bytes);
+      const __m256i second = load_32(bytes + kWholeBlock);
+      const __m256i first_low = low_bytes_of(first, big_endian);
+      const __m256i second_low = low_bytes_of(second, big_endian);
+      const __m256i high_bytes =
+          _mm256_or_si256(high_bytes_of(first, big_endian), high_bytes_of(second, big_endian));
+      // The packing goes lane by lane: the permutation puts the four quarters in order.
+      const __m256i symbols =
+          _mm256_permute4x64_epi64(_mm256_packus_epi16(first_low, second_low), 0xD8);
+      // Not their own: a high byte, the zero byte, kKeptSymbol, 0x80 to 0x9F.
+      const __m256i kept_below_0x80 =
+          _mm256_cmpeq_epi8(_mm256_min_epu8(symbols, bytes_of(kKeptSymbol)), symbols);
+      const __m256i not_own = _mm256_or_si256(
+          kept_below_0x80, equal_32(_mm256_and_si256(symbols, bytes_of(0xE0)), 0x80));
+      if (!_mm256_testz_si256(high_bytes, high_bytes) || mask_32(not_own) != 0) break;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), symbols);
+      out += kWholeBlock;
+    }
+    out_io = out;
+    return bytes;
+  }
+
+  // Encodes 32 symbols at `symbols` at a time as UTF-16 from `out`, while each is the
+  // unit of its own number (no kKeptSymbol, no 0x80 to 0x9F, and no line feed when it
+  // is written as CR LF), and stops before `end` or the first block it cannot take.
+  // Returns where it stopped, and sets `out` to the end of what it wrote.
+  SCRIBORA_WITH_SHUFFLES static const unsigned char* utf16_form_blocks(const unsigned char* symbols,
+                                                                       const unsigned char* end,
+                                                                       bool crlf_line_ends,
+                                                                       bool big_endian,
+                                                                       char*& out_io) {
+    char* out = out_io;
+    for (; symbols + kWholeBlock <= end; symbols += kWholeBlock) {
+      const __m256i block = load_32(symbols);
+      __m256i not_own = _mm256_or_si256(equal_32(_mm256_and_si256(block, bytes_of(0xE0)), 0x80),
+                                        equal_32(block, kKeptSymbol));
+      if (crlf_line_ends) not_own = _mm256_or_si256(not_own, equal_32(block, '\n'));
+      if (mask_32(not_own) != 0) break;
+      __m256i first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(block));
+      __m256i second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(block, 1));
+      if (big_endian) {
+        first = _mm256_slli_epi16(first, 8);
+        second = _mm256_slli_epi16(second, 8);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kWholeBlock), second);
+      out += 2 * kWholeBlock;
     }
     out_io = out;
     return symbols;

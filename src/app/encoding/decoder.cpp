@@ -309,6 +309,14 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
                               bool at_end, SymbolWriter& writer) {
   std::size_t at = 0;
   while (at + 36 <= size) {
+    if constexpr (Scan::kWholeBlocks) {
+      char* out = writer.room();
+      char* const start = out;
+      at = static_cast<std::size_t>(
+          Scan::utf16_own_blocks(bytes + at, bytes + size - 36, big_endian, out) - bytes);
+      writer.advance(static_cast<std::size_t>(out - start));
+      if (at + 36 > size) break;
+    }
     // The low bytes of the block's units go straight to their place; where the block
     // holds others, a copy of them, with room for a copy from past its last unit, is
     // what is copied between those.

@@ -272,6 +272,13 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
   const std::u32string_view kept = writer.kept;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
+    if constexpr (Scan::kWholeBlocks) {
+      at =
+          static_cast<std::size_t>(Scan::utf16_form_blocks(symbols + at, symbols + size - 16,
+                                                           writer.crlf_line_ends, big_endian, out) -
+                                   symbols);
+      if (at + 32 > size) break;
+    }
     unsigned specials = Scan::utf16_form_specials(symbols + at, writer.crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
     for (; specials != 0; specials &= specials - 1) {
