@@ -26,14 +26,15 @@
 #define SCRIBORA_ENCODING_VECTORS 0
 #endif
 
-// The byte shuffles of AVX2, for the processors that have them and POPCNT, which GCC and
-// Clang build for one function at a time: a function so marked has everything it calls
-// inlined into it, compiled for those instructions too.
+// The byte shuffles of AVX2, for the processors that have them and BMI1, BMI2 and
+// POPCNT (as the engine's own build asks), which GCC and Clang build for one function at
+// a time: a function so marked has everything it calls inlined into it, compiled for
+// those instructions too.
 #if SCRIBORA_ENCODING_VECTORS && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define SCRIBORA_ENCODING_SHUFFLES 1
-#define SCRIBORA_WITH_SHUFFLES [[gnu::target("avx2,popcnt")]]
-#define SCRIBORA_FOR_SHUFFLES [[gnu::target("avx2,popcnt"), gnu::flatten]]
+#define SCRIBORA_WITH_SHUFFLES [[gnu::target("avx2,bmi,bmi2,popcnt")]]
+#define SCRIBORA_FOR_SHUFFLES [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]]
 #else
 #define SCRIBORA_ENCODING_SHUFFLES 0
 #endif
@@ -50,12 +51,13 @@ enum class CodecPath { kPlain, kWords, kVector, kShuffles };
 inline constexpr CodecPath kFastestCodecPath =
     SCRIBORA_ENCODING_VECTORS ? CodecPath::kVector : CodecPath::kWords;
 
-// Whether the processor has AVX2 and POPCNT, for CodecPath::kShuffles.
+// Whether the processor has AVX2, BMI1, BMI2 and POPCNT, for CodecPath::kShuffles.
 inline bool shuffles_run_here() {
 #if SCRIBORA_ENCODING_SHUFFLES
   // Asked for in a static constructor, the features may not have been read yet.
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 #else
   return false;
 #endif
