@@ -396,6 +396,15 @@ std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool 
   };
   std::size_t at = 0;
   while (at + 36 <= size) {
+    if constexpr (Scan::kWholeBlocks) {
+      char* out = writer.room();
+      char* const start = out;
+      // Each block reads a byte past it, and the blocks after stop 36 bytes before the end.
+      at = static_cast<std::size_t>(Scan::utf8_latin1_blocks(bytes + at, bytes + size - 36, out) -
+                                    bytes);
+      writer.advance(static_cast<std::size_t>(out - start));
+      if (at + 36 > size) break;
+    }
     unsigned specials = Scan::utf8_specials(bytes + at);
     std::size_t from = 0;  // the first byte of the block not decoded yet
     while (specials != 0) {
@@ -427,6 +436,14 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
                               bool at_end, SymbolWriter& writer) {
   std::size_t at = 0;
   while (at + 36 <= size) {
+    if constexpr (Scan::kWholeBlocks) {
+      char* out = writer.room();
+      char* const start = out;
+      at = static_cast<std::size_t>(
+          Scan::utf16_own_blocks(bytes + at, bytes + size - 36, big_endian, out) - bytes);
+      writer.advance(static_cast<std::size_t>(out - start));
+      if (at + 36 > size) break;
+    }
     // The low bytes of the block's units go straight to their place; where the block
     // holds others, a copy of them, with room for a copy from past its last unit, is
     // what is copied between those.
@@ -467,6 +484,15 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
   return decode_utf16_plain(bytes, size, at, big_endian, at_end, writer);
 }
 
+#if SCRIBORA_ENCODING_SHUFFLES
+SCRIBORA_FOR_SHUFFLES std::size_t decode_with_shuffles(bool utf8, const unsigned char* bytes,
+                                                       std::size_t size, bool big_endian,
+                                                       bool at_end, SymbolWriter& writer) {
+  return utf8 ? decode_utf8_fast<ShuffleScan>(bytes, size, at_end, writer)
+              : decode_utf16_fast<ShuffleScan>(bytes, size, big_endian, at_end, writer);
+}
+#endif
+
 // Decodes `bytes` of a Unicode encoding along `path` and returns how many it decoded,
 // the rest being the start of a sequence that their end cuts.
 std::size_t decode_unicode(Encoding encoding, CodecPath path, const unsigned char* bytes,
@@ -488,6 +514,12 @@ std::size_t decode_unicode(Encoding encoding, CodecPath path, const unsigned cha
 #if SCRIBORA_ENCODING_VECTORS
       return utf8 ? decode_utf8_fast<VectorScan>(bytes, size, at_end, writer)
                   : decode_utf16_fast<VectorScan>(bytes, size, big_endian, at_end, writer);
+#else
+      break;
+#endif
+    case CodecPath::kShuffles:
+#if SCRIBORA_ENCODING_SHUFFLES
+      return decode_with_shuffles(utf8, bytes, size, big_endian, at_end, writer);
 #else
       break;
 #endif

@@ -337,6 +337,13 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
   const bool crlf_line_ends = writer.crlf_line_ends;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
+    if constexpr (Scan::kWholeBlocks) {
+      // The room holds each block's stores: 32 symbols before the end, at most
+      // kMostBytesPerSymbol bytes for each symbol before have been used.
+      at = static_cast<std::size_t>(
+          Scan::utf8_form_blocks(symbols + at, symbols + size - 16, crlf_line_ends, out) - symbols);
+      if (at + 32 > size) break;
+    }
     unsigned specials = Scan::utf8_form_specials(symbols + at, crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
     while (specials != 0) {
@@ -392,6 +399,13 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
   const std::u32string_view kept = writer.kept;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
+    if constexpr (Scan::kWholeBlocks) {
+      at =
+          static_cast<std::size_t>(Scan::utf16_form_blocks(symbols + at, symbols + size - 16,
+                                                           writer.crlf_line_ends, big_endian, out) -
+                                   symbols);
+      if (at + 32 > size) break;
+    }
     unsigned specials = Scan::utf16_form_specials(symbols + at, writer.crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
     for (; specials != 0; specials &= specials - 1) {
@@ -430,6 +444,13 @@ void encode_fast(const unsigned char* symbols, std::size_t size, ByteWriter& wri
     encode_utf16_fast<Scan>(symbols, size, writer);
   }
 }
+
+#if SCRIBORA_ENCODING_SHUFFLES
+SCRIBORA_FOR_SHUFFLES void encode_with_shuffles(const unsigned char* symbols, std::size_t size,
+                                                ByteWriter& writer) {
+  encode_fast<ShuffleScan>(symbols, size, writer);
+}
+#endif
 
 // Windows-1252 symbols are their own bytes: copied whole, or line by line when each
 // line feed becomes CR LF.
@@ -491,6 +512,13 @@ char* Encoder::encode(std::string_view symbols, std::u32string_view kept, std::s
     case CodecPath::kVector:
 #if SCRIBORA_ENCODING_VECTORS
       encode_fast<VectorScan>(source, symbols.size(), writer);
+#else
+      encode_plain(source, symbols.size(), writer);
+#endif
+      break;
+    case CodecPath::kShuffles:
+#if SCRIBORA_ENCODING_SHUFFLES
+      encode_with_shuffles(source, symbols.size(), writer);
 #else
       encode_plain(source, symbols.size(), writer);
 #endif
