@@ -281,6 +281,7 @@ struct ScanWithShuffles {
       const char* const at = from + sixteen;
       back |= PositionMask{equal(load(at), load(at + 1))} << sixteen;
     }
+    if constexpr (kEveryPosition) back = ~PositionMask{0};
     return back & inside(count);
   }
 
@@ -424,9 +425,10 @@ std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
     const std::size_t first = block - kGroupsBehind;
     if constexpr (Scan::kWholeBlocks) {
       if (whole_block_pays<Scan>(groups)) {
-        const MarkedGroups marked =
-            Scan::template groups_marked<true>(working + first, length - first);
-        Scan::write_groups(working + first, marked.marked);
+        // The window starts before the line in its first block, in the padding before it.
+        char* const window = working + block - kGroupsBehind;
+        const MarkedGroups marked = Scan::template groups_marked<true>(window, length - first);
+        Scan::write_groups(window, marked.marked);
         after_marked_groups(marked, groups_left);
         continue;
       }
@@ -461,12 +463,12 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
         // The pairs of the window, one place behind, are found on the symbols as the
         // groups left them; the pair at its end, in the next window, is visited.
         const std::size_t first = block - kPairsBehind;
-        const PositionMask pairs_now = Scan::symbols_coming_back(working + first, length - first);
+        char* const window = working + block - kPairsBehind;
+        const PositionMask pairs_now = Scan::symbols_coming_back(window, length - first);
         if (whole_block_pays<Scan>(pairs_now)) {
           const PositionMask marked_pairs =
-              Scan::template pairs_marked<false>(working + first, length - first);
-          if (marked_pairs != 0)
-            Scan::write_marks(working + first + 1, marked_pairs, kDoublingMark);
+              Scan::template pairs_marked<false>(window, length - first);
+          if (marked_pairs != 0) Scan::write_marks(window + 1, marked_pairs, kDoublingMark);
         } else {
           for (PositionMask left = pairs_now; left != 0; left &= left - 1)
             mark_pair(working, first + static_cast<std::size_t>(std::countr_zero(left)), false);
