@@ -214,6 +214,18 @@ PositionMask groups_marked_chained(PositionMask groups, PositionMask moved_in) {
   return marked;
 }
 
+// The doubling marks in any form are the symbols of one range, found by one compare.
+inline constexpr char kDoublingMarksFrom = '1';
+inline constexpr char kDoublingMarksTo = '6';
+static_assert([] {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char symbol = static_cast<char>(byte);
+    const bool in_range = symbol >= kDoublingMarksFrom && symbol <= kDoublingMarksTo;
+    if (kDoublingMarks.contains(symbol) != in_range) return false;
+  }
+  return true;
+}());
+
 // Where a block holds many candidates, the rules are tested on all its symbols at once.
 // A pair's symbols are changed only by the pair before it, and a group's only by the two
 // groups before it, so the marks of a block follow from what the rules say of its
@@ -325,7 +337,8 @@ struct ScanWithShuffles {
       middle_comes_back |= PositionMask{equal(middle, load(at + 4))} << sixteen;
       if (doubling_wins) {
         middle_repeated |= PositionMask{equal(middle, repeated)} << sixteen;
-        middle_marks |= PositionMask{members_of<kDoublingMarks>(middle)} << sixteen;
+        middle_marks |= PositionMask{in_range(middle, kDoublingMarksFrom, kDoublingMarksTo)}
+                        << sixteen;
       }
     }
     const auto beyond = [&](const SymbolSet& set, std::size_t place) {
