@@ -166,6 +166,20 @@ constexpr std::array<EightApart, 4 * 256> kEightApart = [] {
 
 PositionMask groups_marked_apart(PositionMask groups) {
   if ((groups & (groups << 1 | groups << 2)) == 0) return groups;
+  if ((groups & groups << 1) == 0) {
+    // With none next to each other, groups two places apart form runs (filled out with
+    // the places between them), apart from the others, and of each run the first and
+    // every other one after it is marked: those a multiple of four places on from its
+    // start, found for each start's place among four by the carry of adding it.
+    const PositionMask runs = groups | (groups >> 1 & groups << 1);
+    const PositionMask starts = runs & ~(runs << 1);
+    PositionMask marked = 0;
+    for (unsigned place = 0; place < 4; ++place) {
+      const PositionMask every_fourth = PositionMask{0x1111111111111111} << place;
+      marked |= runs & ~(runs + (starts & every_fourth)) & every_fourth;
+    }
+    return marked;
+  }
   PositionMask marked = 0;
   unsigned last_two = 0;
   for (std::size_t eight = 0; eight < kBlockSize; eight += 8) {
