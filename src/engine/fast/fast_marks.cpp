@@ -516,6 +516,15 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
                   const bool middle_pairs = working[middle] == working[middle + 1];
                   add_further_on(pairs, pairs_left, pair_bit & -PositionMask{middle_pairs}, 2);
                 });
+    if (whole_block_pays<Scan>(pairs)) {
+      if constexpr (Scan::kWholeBlocks) {
+        char* const window = working + block - kPairsBehind;
+        const std::size_t first = block - kPairsBehind;
+        const PositionMask marked = Scan::template pairs_marked<false>(window, length - first);
+        if (marked != 0) Scan::write_marks(window + 1, marked, kDoublingMark);
+      }
+      continue;
+    }
     for (; pairs != 0; pairs &= pairs - 1) {
       mark_pair(working, block + static_cast<std::size_t>(std::countr_zero(pairs)) - kPairsBehind,
                 false);
