@@ -227,8 +227,8 @@ TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
 // group, a doubling or repeat mark, or a consonant that starts one of its own, or cut
 // there and followed by vowels, so that the next block has its marks visited.
 TEST(FastPipeline, BlocksOfMarksGiveWhatThePassesGive) {
-  const char* const kPatterns[] = {"&G",  "Gg",  "&&9", "gu",  "bnbxn",
-                                   "&gg", "sxs", "ssx", "zze", "ttatt"};
+  const char* const kPatterns[] = {"&G",  "Gg",  "&&9", "gu",   "bnbxn",
+                                   "&gg", "sxs", "ssx", "zzaa", "ttatt"};
   const char kChanged[] = {' ', '1', 'Q', 'g', '&', 'x'};
   for (const engine::Build build : builds_here()) {
     for (const Language language : kBothLanguages) {
