@@ -187,6 +187,54 @@ TEST(FastPipeline, BlocksOfCarriersGiveWhatThePassesGive) {
   }
 }
 
+// The a and e after 'l', whose l-rules the fast path looks up by the classes of the three
+// symbols before the 'l': every three of these pieces before it, which make a symbol of
+// the l-rule set, a doubling or repeat mark or the alternative g at each distance, or a
+// line feed there, past which the rules see nothing.
+TEST(FastPipeline, LRulesGiveWhatThePassesGive) {
+  const char* const kPieces[] = {"",  "w",  "ww", "wxw", "ga", "k", "x",
+                                 "n", "\n", "1",  "7",   " ",  "&"};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const char* far : kPieces) {
+        for (const char* middle : kPieces) {
+          for (const char* near : kPieces) {
+            for (const char* vowel : {"a", "e"}) {
+              const std::string line = std::string("o") + far + middle + near + "l" + vowel;
+              EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, 'a', language, build),
+                                     stepwise(line, language)))
+                  << language_name(language) << ", " << build_name(build);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Alternative umlauts, which the fast path finds by compares of sixteen symbols and
+// writes with no visit wherever their pairs lie inside the line, and umlauts that have a
+// pair's second symbol after them but no pair, cut at every length, so that the line ends
+// at every place of a pair and of a block of 64 symbols.
+TEST(FastPipeline, AlternativeUmlautsCutAtEveryLengthGiveWhatThePassesGive) {
+  const char* const kPatterns[] = {"S\xF6s", "1\xE4Z", "\xE4ss", "\xFCgg", "a\xD6g", "gg\xDC"};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const std::string pattern : kPatterns) {
+        std::string repeated;
+        while (repeated.size() < 150)
+          repeated += pattern;
+        for (std::size_t length = 1; length <= repeated.size(); ++length) {
+          const std::string line = repeated.substr(0, length);
+          EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, 's', language, build),
+                                 stepwise(line, language)))
+              << language_name(language) << ", " << build_name(build);
+        }
+      }
+    }
+  }
+}
+
 // The costliest repeating patterns that the search of the benchmarks found, each the
 // costliest of its cost, on the engine before it was made fast on them and after,
 // repeated to every length across the first blocks of 64 symbols and to the longest
