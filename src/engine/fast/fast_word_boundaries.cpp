@@ -1,9 +1,7 @@
 // The fused step of the word boundaries.
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <iterator>
-#include <utility>
 
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/candidates.h"
@@ -29,40 +27,6 @@ struct SpacesBeforeROrAndSigns {
   static unsigned marks(const char* at) {
     return SpacesBeforeR::marks(at) | equal(load(at), every_byte(kAndSign));
   }
-};
-
-// The and-signs among sixteen symbols at `at` that the symbols one and two places after
-// them may give the alternative and-sign by rule `rule`, its third set not tested.
-template <std::size_t rule>
-unsigned and_signs_by_rule(const char* at) {
-  constexpr const Pattern& kRule = kAlternativeAndSignRules[rule];
-  const unsigned first = members_of<*kRule.sets[0]>(load(at + 1));
-  if constexpr (kRule.tests(1)) {
-    return first & members_of<*kRule.sets[1]>(load(at + 2));
-  } else {
-    return first;
-  }
-}
-
-// The same, of the and-signs only those before what may call for the alternative, for a
-// block with many candidates: in prose and-signs are rare, but in a line of "&1" or
-// "&&7" every other symbol is one, before what calls for none. The terminator is in no
-// set, so what lies past it is read only where the rules find the end.
-struct SpacesBeforeROrAndSignsThatMayChange {
-  static constexpr Reach kReach{0, 2};
-  static unsigned marks(const char* at) {
-    return SpacesBeforeR::marks(at) |
-           (equal(load(at),
-                  every_byte(kAndSign))& [&]<std::size_t... rule>(std::index_sequence<rule...>) {
-             return (0u | ... | and_signs_by_rule<rule>(at));
-           }(std::make_index_sequence<std::size(kAlternativeAndSignRules)>{}));
-  }
-};
-static_assert(kBlockSize + SpacesBeforeROrAndSignsThatMayChange::kReach.ahead <= kPadding);
-
-// Whether a block holds more than four candidates.
-struct MoreThanFour {
-  bool operator()(PositionMask mask) const { return std::popcount(mask) > 4; }
 };
 
 // The alternative and-sign by the classes of the three symbols after the and-sign: each
@@ -162,40 +126,18 @@ bool takes_alternative(const char* working, std::size_t position) {
   return kTakesAlternative[(class_at(1) * kClasses + class_at(2)) * kClasses + class_at(3)];
 }
 
-// The visit of each candidate. The symbol after a space is read with no test of the end,
-// since the terminator is no 'r'; each visit writes its symbol, whatever it becomes.
-void adjust_at(char* working, std::size_t position) {
-  const char symbol = working[position];
-  const bool r_space = symbol == kSpaceBeforeR && working[position + 1] == kLetterAfterRSpace;
-  const bool alternative = symbol == kAndSign && takes_alternative(working, position);
-  working[position] = r_space ? kRSpace : alternative ? kAlternativeAndSign : symbol;
-}
-
-// A block with more than four candidates has them marked again, the and-signs before what
-// calls for no alternative left out, and visited. Kept out of line, as prose seldom has
-// such a block, so that the scan keeps its registers.
-[[gnu::noinline]] void adjust_many_in_block(char* working, std::size_t block) {
-  PositionMask mask = 0;
-  for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
-    mask |= PositionMask{SpacesBeforeROrAndSignsThatMayChange::marks(working + block + sixteen)}
-            << sixteen;
-  }
-  if constexpr (kEveryPosition) mask = ~PositionMask{0};
-  for (; mask != 0; mask &= mask - 1)
-    adjust_at(working, block + static_cast<std::size_t>(std::countr_zero(mask)));
-}
-
 }  // namespace
 
+// The symbol after a space is read with no test of the end, since the terminator is no
+// 'r'; each visit writes its symbol, whatever it becomes.
 std::size_t adjust_word_boundaries(char* working, std::size_t length, Language) {
   for_each_candidate<SpacesBeforeROrAndSigns::kReach>(
-      working, length, SpacesBeforeROrAndSigns::marks,
-      [&](std::size_t position) { adjust_at(working, position); },
-      [&](std::size_t block) {
-        adjust_many_in_block(working, block);
-        return block + kBlockSize;
-      },
-      MoreThanFour{});
+      working, length, SpacesBeforeROrAndSigns::marks, [&](std::size_t position) {
+        const char symbol = working[position];
+        const bool r_space = symbol == kSpaceBeforeR && working[position + 1] == kLetterAfterRSpace;
+        const bool alternative = symbol == kAndSign && takes_alternative(working, position);
+        working[position] = r_space ? kRSpace : alternative ? kAlternativeAndSign : symbol;
+      });
   return length;
 }
 
