@@ -376,6 +376,106 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
   writer.advance(static_cast<std::size_t>(out - writer.room()));
   return at;
 }
+
+// The UTF-16 units from U+0300 up that are kept and that the decoder takes sixteen at a
+// time: all but the combining diaeresis, which may join the letter before it, the
+// surrogates, and U+2000 to U+21FF, where most of the characters of the bytes 0x80 to
+// 0x9F lie (the rest lie below U+0300).
+constexpr char16_t kLowestKeptUnit = 0x0300;
+constexpr char16_t kPunctuationUnits = 0x2000;  // to 0x21FF
+constexpr char16_t kSurrogateUnits = 0xD800;    // to 0xDFFF
+
+// Whether each of eight UTF-16 units is its own symbol.
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i own_units_of(__m128i units) {
+  const __m128i latin1 = _mm_cmpeq_epi16(_mm_min_epu16(units, _mm_set1_epi16(0xFF)), units);
+  const __m128i control = _mm_cmpeq_epi16(
+      _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFFE0))), _mm_set1_epi16(0x80));
+  return _mm_andnot_si128(
+      control, _mm_and_si128(latin1, _mm_cmpgt_epi16(units, _mm_set1_epi16(kKeptSymbol))));
+}
+
+// Whether each of eight UTF-16 units is kept from kLowestKeptUnit up.
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i kept_units_of(__m128i units) {
+  const __m128i low =
+      _mm_cmpeq_epi16(_mm_min_epu16(units, _mm_set1_epi16(kLowestKeptUnit - 1)), units);
+  const __m128i punctuation =
+      _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFE00))),
+                      _mm_set1_epi16(static_cast<short>(kPunctuationUnits)));
+  const __m128i surrogates =
+      _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xF800))),
+                      _mm_set1_epi16(static_cast<short>(kSurrogateUnits)));
+  const __m128i diaeresis = _mm_cmpeq_epi16(units, _mm_set1_epi16(kCombiningDiaeresis));
+  return _mm_cmpeq_epi16(
+      _mm_or_si128(_mm_or_si128(low, diaeresis), _mm_or_si128(punctuation, surrogates)),
+      _mm_setzero_si128());
+}
+
+// Stores the units of eight that `mask` marks as 32-bit values from `kept`, and returns
+// where the next go.
+SCRIBORA_FOR_KEPT_BLOCKS inline char32_t* put_kept_units(__m128i units, unsigned mask,
+                                                         char32_t* kept) {
+  const __m128i packed = _mm_shuffle_epi8(units, shuffle_of(kPackUnits[mask]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(kept), _mm_cvtepu16_epi32(packed));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + 4),
+                   _mm_cvtepu16_epi32(_mm_srli_si128(packed, 8)));
+  return kept + std::popcount(mask);
+}
+
+// From `at`, a run of UTF-16 units of a text mostly outside Windows-1252 sixteen at a
+// time: those kept from kLowestKeptUnit up and those that are their own symbols (ASCII,
+// the letters of Latin-1), as long as 32 bytes are there; returns where it stopped, at
+// the first unit that is neither. A block's symbols are its units narrowed, each kept
+// one made kKeptSymbol, and its kept units are packed from where they stand.
+SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_kept_unit_blocks(const unsigned char* bytes,
+                                                             std::size_t size, std::size_t at,
+                                                             bool big_endian,
+                                                             SymbolWriter& writer) {
+  // The room for the kept characters is made before a number of blocks, so that no call
+  // to make it comes between them; a block stores two times eight values.
+  constexpr int kBlocksAtOnce = 64;
+  constexpr std::size_t kKeptStoredAtOnce = 16 * kBlocksAtOnce;
+  const auto mask_of = [](__m128i flags) {
+    return static_cast<unsigned>(_mm_movemask_epi8(flags));
+  };
+  // The units in the host's order: the bytes of each swapped for big-endian ones.
+  const __m128i unit_order =
+      big_endian ? _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14)
+                 : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i kept_symbols = _mm_set1_epi8(kKeptSymbol);
+  char* out = writer.room();
+  char32_t* kept = nullptr;
+  bool stopped = false;
+  while (!stopped && at + 32 <= size) {
+    kept = writer.kept_room(kKeptStoredAtOnce);
+    for (int count = 0; count < kBlocksAtOnce && at + 32 <= size; ++count) {
+      const __m128i first = _mm_shuffle_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), unit_order);
+      const __m128i second = _mm_shuffle_epi8(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 16)), unit_order);
+      const __m128i kept_flags = _mm_packs_epi16(kept_units_of(first), kept_units_of(second));
+      const unsigned kept_mask = mask_of(kept_flags);
+      const unsigned own = mask_of(_mm_packs_epi16(own_units_of(first), own_units_of(second)));
+      const unsigned stops = ~(kept_mask | own) & 0xFFFF;
+      const auto length = static_cast<unsigned>(std::countr_zero(stops | 0x10000));
+      const unsigned kept_here = kept_mask & ((1u << length) - 1);
+      // Kept units narrow to 0xFF, and are then made kKeptSymbol.
+      const __m128i symbols =
+          _mm_blendv_epi8(_mm_packus_epi16(first, second), kept_symbols, kept_flags);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), symbols);
+      out += length;
+      kept = put_kept_units(first, kept_here & 0xFF, kept);
+      kept = put_kept_units(second, kept_here >> 8, kept);
+      at += 2 * length;
+      if (stops != 0) {
+        stopped = true;
+        break;
+      }
+    }
+    writer.kept_advance(kept);
+  }
+  writer.advance(static_cast<std::size_t>(out - writer.room()));
+  return at;
+}
 #endif
 
 // A block of sixteen bytes that holds characters beyond ASCII is gone through by the
@@ -434,6 +534,15 @@ std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool 
 template <typename Scan>
 std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool big_endian,
                               bool at_end, SymbolWriter& writer) {
+  // From a unit outside Latin-1, the run of kept units in blocks where the path has a
+  // vector register and the processor the instructions; returns where it stopped.
+  const auto kept_unit_run = [&](std::size_t from) {
+#if SCRIBORA_KEPT_BLOCKS
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here())
+      from = decode_kept_unit_blocks(bytes, size, from, big_endian, writer);
+#endif
+    return from;
+  };
   std::size_t at = 0;
   while (at + 36 <= size) {
     if constexpr (Scan::kWholeBlocks) {
@@ -467,8 +576,14 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
           static_cast<char32_t>(big_endian ? bytes[unit_at] << 8 | bytes[unit_at + 1]
                                            : bytes[unit_at + 1] << 8 | bytes[unit_at]);
       if (unit < 0xD800 || unit > 0xDFFF) {
-        writer.put_character(unit);
-        from = special + 1;
+        // The block ends where a run of kept units does when that lies past it.
+        const std::size_t run = unit < 0x100 ? unit_at : kept_unit_run(unit_at);
+        if (run != unit_at) {
+          from = (run - at) / 2;
+        } else {
+          writer.put_character(unit);
+          from = special + 1;
+        }
       } else {
         from = (utf16_step(bytes, size, unit_at, big_endian, at_end, writer) - at) / 2;
       }

@@ -309,6 +309,81 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_two_byte_blocks(
   next_kept_io = next_kept;
   return at;
 }
+
+// Four kept characters from `values` as 32-bit lanes, a surrogate for each beyond U+FFFF.
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i within_one_unit(const char32_t* values) {
+  const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values));
+  const __m128i highest = _mm_set1_epi32(0xFFFF);
+  const __m128i beyond = _mm_xor_si128(_mm_cmpeq_epi32(_mm_min_epu32(loaded, highest), loaded),
+                                       _mm_cmpeq_epi32(loaded, loaded));
+  return _mm_blendv_epi8(loaded, _mm_set1_epi32(0xD800), beyond);
+}
+
+// Eight of the kept characters from `kept` as UTF-16 units, a surrogate for each that is
+// no one unit (a surrogate itself, or beyond U+FFFF), spread to the lanes that `mask`
+// marks.
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i spread_kept_units(const char32_t* kept, unsigned mask) {
+  const __m128i units = _mm_packus_epi32(within_one_unit(kept), within_one_unit(kept + 4));
+  return _mm_shuffle_epi8(units, shuffle_of(kSpreadLanes[mask]));
+}
+
+// From `at`, a run of symbols of a text mostly outside Windows-1252 in UTF-16 sixteen at a
+// time: kept symbols whose characters are one unit each and symbols that are the units of
+// their own numbers, as long as sixteen symbols lie before `end` and sixteen kept
+// characters after `next_kept`; returns where it stopped, at the first symbol that is
+// neither. A block's units are its symbols widened, with the kept characters spread to
+// where their symbols stand.
+SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_kept_unit_blocks(
+    const unsigned char* symbols, std::size_t end, std::size_t at, bool crlf_line_ends,
+    bool big_endian, std::u32string_view kept, std::size_t& next_kept_io, char*& out_io) {
+  const auto bytes_of = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  const auto mask_of = [](__m128i flags) {
+    return static_cast<unsigned>(_mm_movemask_epi8(flags));
+  };
+  const __m128i kept_symbols = bytes_of(kKeptSymbol);
+  const __m128i control_bits = bytes_of(0xE0);
+  const __m128i controls = bytes_of(0x80);
+  const __m128i line_feeds = bytes_of(crlf_line_ends ? '\n' : kKeptSymbol);
+  const __m128i surrogate_bits = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogates = _mm_set1_epi16(static_cast<short>(0xD800));
+  // The units in the order of the bytes written: those of each swapped for big-endian.
+  const __m128i byte_order =
+      big_endian ? _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14)
+                 : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  char* out = out_io;
+  std::size_t next_kept = next_kept_io;
+  while (at + 16 <= end && next_kept + 16 <= kept.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + at));
+    const __m128i of_kept = _mm_cmpeq_epi8(block, kept_symbols);
+    const __m128i not_own =
+        _mm_or_si128(_mm_or_si128(of_kept, _mm_cmpeq_epi8(block, line_feeds)),
+                     _mm_cmpeq_epi8(_mm_and_si128(block, control_bits), controls));
+    const unsigned kept_mask = mask_of(of_kept);
+    const __m128i first_kept = spread_kept_units(kept.data() + next_kept, kept_mask & 0xFF);
+    const __m128i second_kept = spread_kept_units(
+        kept.data() + next_kept + std::popcount(kept_mask & 0xFF), kept_mask >> 8);
+    const __m128i first =
+        _mm_blendv_epi8(_mm_cvtepu8_epi16(block), first_kept, _mm_cvtepi8_epi16(of_kept));
+    const __m128i second = _mm_blendv_epi8(_mm_cvtepu8_epi16(_mm_srli_si128(block, 8)), second_kept,
+                                           _mm_cvtepi8_epi16(_mm_srli_si128(of_kept, 8)));
+    // A kept character that is no one unit stops the run, as does a symbol of another kind.
+    const unsigned surrogate_mask = mask_of(
+        _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(first, surrogate_bits), surrogates),
+                        _mm_cmpeq_epi16(_mm_and_si128(second, surrogate_bits), surrogates)));
+    const unsigned stops =
+        ((mask_of(not_own) & ~kept_mask) | (surrogate_mask & kept_mask)) & 0xFFFF;
+    const auto length = static_cast<unsigned>(std::countr_zero(stops | 0x10000));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(first, byte_order));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_shuffle_epi8(second, byte_order));
+    out += 2 * length;
+    next_kept += static_cast<std::size_t>(std::popcount(kept_mask & ((1u << length) - 1)));
+    at += length;
+    if (stops != 0) break;
+  }
+  out_io = out;
+  next_kept_io = next_kept;
+  return at;
+}
 #endif
 
 // A transcription has a glyph code beyond ASCII every few symbols, nearly all of them
@@ -397,6 +472,19 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
   char* out = writer.out;
   std::size_t next_kept = writer.next_kept;
   const std::u32string_view kept = writer.kept;
+  // From a kept character of one unit, the run of such in blocks where the path has a
+  // vector register and the processor the instructions; returns where it stopped.
+  const auto kept_unit_run = [&]([[maybe_unused]] std::size_t end, std::size_t from,
+                                 [[maybe_unused]] std::size_t& next_kept_io,
+                                 [[maybe_unused]] char*& out_io) {
+#if SCRIBORA_KEPT_BLOCKS
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here()) {
+      from = encode_kept_unit_blocks(symbols, end, from, writer.crlf_line_ends, big_endian, kept,
+                                     next_kept_io, out_io);
+    }
+#endif
+    return from;
+  };
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
     if constexpr (Scan::kWholeBlocks) {
@@ -408,7 +496,7 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
     }
     unsigned specials = Scan::utf16_form_specials(symbols + at, writer.crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
-    for (; specials != 0; specials &= specials - 1) {
+    while (specials != 0) {
       const auto special = static_cast<std::size_t>(std::countr_zero(specials));
       Scan::widen(symbols + at + from, big_endian, out);
       out += 2 * (special - from);
@@ -416,6 +504,21 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
       const bool kept_left = symbols[at + special] == kKeptSymbol && next_kept < kept.size();
       const char32_t unit = kept_left ? kept[next_kept] : 0;
       if (kept_left && (unit < 0xD800 || (unit > 0xDFFF && unit <= 0xFFFF))) {
+        // The run stops sixteen symbols before the end, so that the block's last
+        // widening, from where it ends, still has room; the block ends where the run
+        // does when that lies past it.
+        const std::size_t run = kept_unit_run(size - 16, at + special, next_kept, out);
+        if (run != at + special) {
+          from = run - at;
+          if (from < 16) {
+            specials &= ~0u << from;
+          } else {
+            at = run - 16;
+            from = 16;
+            specials = 0;
+          }
+          continue;
+        }
         ++next_kept;
         out[big_endian ? 1 : 0] = static_cast<char>(unit & 0xFF);
         out[big_endian ? 0 : 1] = static_cast<char>(unit >> 8);
@@ -427,6 +530,7 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
         out = writer.out;
         next_kept = writer.next_kept;
       }
+      specials &= specials - 1;
     }
     Scan::widen(symbols + at + from, big_endian, out);
     out += 2 * (16 - from);

@@ -1,13 +1,13 @@
 // Sixteen bytes or symbols at a time: the runs of a text mostly outside Windows-1252.
 //
 // In such a text nearly every character is kept and of two bytes in UTF-8 (Cyrillic,
-// Greek), with a space or a sign of ASCII between the words. The paths with a vector
-// register decode and encode such runs a block at a time where the processor has AVX2,
-// BMI1, BMI2 and POPCNT, as the engine's build for AVX2 asks, in functions that GCC and
-// Clang build for those instructions alone (on 128-bit registers, with the byte shuffles
-// of SSSE3 and SSE4.1): a block's symbols, bytes and kept characters' values are packed
-// together or spread apart by byte shuffles looked up by the masks of where the
-// characters of two bytes stand. Elsewhere the same runs are taken a character at a time.
+// Greek) or of one unit in UTF-16, with a space or a sign of ASCII between the words. The paths
+// with a vector register decode and encode such runs a block at a time where the processor has
+// AVX2, BMI1, BMI2 and POPCNT, as the engine's build for AVX2 asks, in functions that GCC and Clang
+// build for those instructions alone (on 128-bit registers, with the byte shuffles of SSSE3 and
+// SSE4.1): a block's symbols, bytes and kept characters' values are packed together or spread apart
+// by byte shuffles looked up by the masks of where the characters of two bytes stand. Elsewhere the
+// same runs are taken a character at a time.
 #ifndef SCRIBORA_APP_ENCODING_KEPT_BLOCKS_H_
 #define SCRIBORA_APP_ENCODING_KEPT_BLOCKS_H_
 
@@ -81,6 +81,25 @@ constexpr std::array<Shuffle, 256> lane_packs() {
   return shuffles;
 }
 inline constexpr std::array<Shuffle, 256> kPackLanesWidened = lane_packs();
+
+// For each mask of eight 16-bit lanes, the shuffle that packs the lanes it marks to the
+// front, in their order: the UTF-16 decoder's kept units.
+constexpr std::array<Shuffle, 256> unit_packs() {
+  std::array<Shuffle, 256> shuffles{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    Shuffle& shuffle = shuffles[mask];
+    shuffle.fill(kZeroByte);
+    unsigned packed = 0;
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      if ((mask >> lane & 1) == 0) continue;
+      shuffle[2 * packed] = static_cast<unsigned char>(2 * lane);
+      shuffle[2 * packed + 1] = static_cast<unsigned char>(2 * lane + 1);
+      ++packed;
+    }
+  }
+  return shuffles;
+}
+inline constexpr std::array<Shuffle, 256> kPackUnits = unit_packs();
 
 // For each mask of eight 16-bit lanes, the shuffle that spreads the first lanes, as
 // many as it marks, to the lanes it marks, in their order, and zeroes the others: the
