@@ -419,6 +419,91 @@ TEST(EncodingPaths, KeptWordsAtEverySplitPointDecodeAsPlain) {
   }
 }
 
+// Text mostly outside Windows-1252 in UTF-16: words of kept units of every range the
+// vector path takes sixteen at a time, with letters of Latin-1 among them and signs of
+// ASCII, line feeds and CR LF between them.
+std::u16string kept_unit_words(std::mt19937& random, std::size_t length) {
+  static const char16_t kLetters[] = {0x0416, 0x0430, 0x044F, 0x03B1, 0x03C9, 0x05D0,
+                                      0x0300, 0x0309, 0x07FF, 0x1FFF, 0x2200, 0xD7FF,
+                                      0xE000, 0xFFFF, 0x00E4, 0x00C0, 0x00A0};
+  static const char16_t* const kSigns[] = {u" ", u".", u"\n", u"\r\n", u"\x02", u"\x7F"};
+  std::uniform_int_distribution<std::size_t> letter(0, std::size(kLetters) - 1);
+  std::uniform_int_distribution<std::size_t> sign(0, std::size(kSigns) - 1);
+  std::uniform_int_distribution<int> word(1, 12);
+  std::u16string units;
+  while (units.size() < length) {
+    for (int k = word(random); k > 0; --k)
+      units += kLetters[letter(random)];
+    units += kSigns[sign(random)];
+  }
+  return units;
+}
+
+// The units at the edges of what the vector path takes among kept units, the characters
+// of Windows-1252's 0x80 to 0x9F, and every kind of character and broken pair.
+std::vector<std::u16string> unit_pieces() {
+  std::vector<std::u16string> inserted;
+  for (const char16_t unit : {0x0000, 0x0001, 0x0002, 0x007F, 0x0080, 0x009F, 0x00A0, 0x00FF,
+                              0x0100, 0x02FF, 0x0300, 0x0307, 0x0308, 0x0309, 0x1FFF, 0x2000,
+                              0x21FF, 0x2200, 0xD7FF, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xE000}) {
+    inserted.emplace_back(1, unit);
+  }
+  for (const char32_t code_point : characters::kCodePointsFrom0x80)
+    inserted.emplace_back(1, static_cast<char16_t>(code_point));
+  for (const Piece& piece : pieces())
+    inserted.push_back(piece.utf16);
+  return inserted;
+}
+
+// Every such piece at every position of a text of kept units, behind ASCII of every
+// length up to a block's, so that each stands at every place of a block, in both byte
+// orders.
+TEST(EncodingPaths, EveryPieceAmongKeptUnitsDecodesAsPlain) {
+  std::mt19937 random(1200);
+  const std::u16string words = kept_unit_words(random, 90);
+  const std::vector<std::u16string> inserted = unit_pieces();
+  for (const CodecPath path : fast_paths()) {
+    for (const Encoding encoding : {Encoding::kUtf16LE, Encoding::kUtf16BE}) {
+      for (std::size_t shift = 0; shift <= 16; shift += 3) {
+        for (const std::u16string& piece : inserted) {
+          for (std::size_t position = 0; position <= words.size(); ++position) {
+            std::u16string units = std::u16string(shift, u'e') + words;
+            units.insert(shift + position, piece);
+            ASSERT_TRUE(
+                decodes_as_plain(encoding, path, utf16(units, encoding == Encoding::kUtf16BE)));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Such text with random pieces in it, cut into blocks at every point (inside a unit and
+// inside a surrogate pair too).
+TEST(EncodingPaths, KeptUnitsAtEverySplitPointDecodeAsPlain) {
+  std::mt19937 random(1201);
+  for (int round = 0; round < 30; ++round) {
+    for (const Encoding encoding : {Encoding::kUtf16LE, Encoding::kUtf16BE}) {
+      std::string bytes;
+      for (int part = 0; part < 4; ++part) {
+        bytes += utf16(kept_unit_words(random, 24), encoding == Encoding::kUtf16BE);
+        bytes += random_text(encoding, random).substr(0, 16);
+      }
+      for (const CodecPath path : fast_paths()) {
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+          ASSERT_TRUE(decodes_as_plain(encoding, path, bytes, {cut})) << "cut at " << cut;
+        }
+        for (std::size_t length = 1; length <= 40; ++length) {
+          std::vector<std::size_t> ends;
+          for (std::size_t end = length; end < bytes.size(); end += length)
+            ends.push_back(end);
+          ASSERT_TRUE(decodes_as_plain(encoding, path, bytes, ends)) << "blocks of " << length;
+        }
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Encoding
 // ---------------------------------------------------------------------------
@@ -489,6 +574,52 @@ TEST(EncodingPaths, EverySymbolAmongKeptCharactersEncodesAsPlain) {
             std::u32string with = kept_without;
             with.insert(kept_before, 1, kind);
             ASSERT_TRUE(encodes_as_plain(Encoding::kUtf8, path, crlf, changed, with));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every symbol at every position of a transcription mostly of kept characters of one
+// UTF-16 unit (U+0000 and U+0001 among them), with letters of Latin-1 and signs of ASCII
+// among them, which the vector path takes sixteen symbols at a time, in both byte orders,
+// with and without CR LF; for kKeptSymbol, with a kept character of each kind.
+TEST(EncodingPaths, EverySymbolAmongKeptUnitsEncodesAsPlain) {
+  std::mt19937 random(1254);
+  std::uniform_int_distribution<int> roll(0, 19);
+  std::uniform_int_distribution<char32_t> unit(0x0300, 0xD7FF);
+  constexpr std::size_t kLength = 90;
+  std::string symbols;
+  std::u32string kept;
+  for (std::size_t k = 0; k < kLength; ++k) {
+    const int kind = roll(random);
+    symbols += kind < 13 ? kKeptSymbol : kind < 16 ? ' ' : kind < 18 ? '\xE4' : '\n';
+    if (symbols.back() != kKeptSymbol) continue;
+    kept += kind == 0 ? U'\0' : kind == 1 ? U'\x01' : kind == 2 ? U'\uFFFF' : unit(random);
+  }
+  std::vector<char32_t> kinds(std::begin(kKeptKinds), std::end(kKeptKinds));
+  kinds.insert(kinds.end(), {0x0000, 0x0308, 0x2013, 0xDBFF});
+  for (const CodecPath path : fast_paths()) {
+    for (const Encoding encoding : {Encoding::kUtf16LE, Encoding::kUtf16BE}) {
+      for (const bool crlf : {false, true}) {
+        for (std::size_t position = 0; position < kLength; ++position) {
+          const auto kept_before = static_cast<std::size_t>(std::count(
+              symbols.begin(), symbols.begin() + static_cast<long>(position), kKeptSymbol));
+          std::u32string kept_without = kept;
+          if (symbols[position] == kKeptSymbol) kept_without.erase(kept_before, 1);
+          for (int value = 0; value < 256; ++value) {
+            std::string changed = symbols;
+            changed[position] = static_cast<char>(value);
+            if (value != kKeptSymbol) {
+              ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, changed, kept_without));
+              continue;
+            }
+            for (const char32_t kind : kinds) {
+              std::u32string with = kept_without;
+              with.insert(kept_before, 1, kind);
+              ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, changed, with));
+            }
           }
         }
       }
