@@ -385,6 +385,25 @@ constexpr char16_t kLowestKeptUnit = 0x0300;
 constexpr char16_t kPunctuationUnits = 0x2000;  // to 0x21FF
 constexpr char16_t kSurrogateUnits = 0xD800;    // to 0xDFFF
 
+// The same a unit at a time.
+constexpr bool is_kept_unit_of_blocks(char32_t unit) {
+  return unit >= kLowestKeptUnit && unit != kCombiningDiaeresis &&
+         (unit & 0xFE00) != kPunctuationUnits && (unit & 0xF800) != kSurrogateUnits;
+}
+
+// Whether the two UTF-16 units at `bytes` start a run that the blocks take: in a text
+// where kept units stand one by one among others, each goes the short way, as a block
+// would cost it more.
+inline bool starts_kept_unit_run(const unsigned char* bytes, bool big_endian) {
+  const auto unit_at = [&](std::size_t at) {
+    return static_cast<char32_t>(big_endian ? bytes[at] << 8 | bytes[at + 1]
+                                            : bytes[at + 1] << 8 | bytes[at]);
+  };
+  const char32_t next = unit_at(2);
+  return is_kept_unit_of_blocks(unit_at(0)) &&
+         (is_kept_unit_of_blocks(next) || is_own_symbol_in_utf16(next));
+}
+
 // Whether each of eight UTF-16 units is its own symbol.
 SCRIBORA_FOR_KEPT_BLOCKS inline __m128i own_units_of(__m128i units) {
   const __m128i latin1 = _mm_cmpeq_epi16(_mm_min_epu16(units, _mm_set1_epi16(0xFF)), units);
@@ -534,11 +553,14 @@ std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool 
 template <typename Scan>
 std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool big_endian,
                               bool at_end, SymbolWriter& writer) {
-  // From a unit outside Latin-1, the run of kept units in blocks where the path has a
-  // vector register and the processor the instructions; returns where it stopped.
+  // From a unit that is no surrogate and not its own symbol, the run of kept units in
+  // blocks where the path has a vector register and the processor the instructions, and
+  // the unit starts such a run; returns where it stopped. The outer blocks stop 36 bytes
+  // before the end, so the unit after it is there.
   const auto kept_unit_run = [&](std::size_t from) {
 #if SCRIBORA_KEPT_BLOCKS
-    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here())
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here() &&
+        starts_kept_unit_run(bytes + from, big_endian))
       from = decode_kept_unit_blocks(bytes, size, from, big_endian, writer);
 #endif
     return from;
@@ -577,7 +599,7 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
                                            : bytes[unit_at + 1] << 8 | bytes[unit_at]);
       if (unit < 0xD800 || unit > 0xDFFF) {
         // The block ends where a run of kept units does when that lies past it.
-        const std::size_t run = unit < 0x100 ? unit_at : kept_unit_run(unit_at);
+        const std::size_t run = kept_unit_run(unit_at);
         if (run != unit_at) {
           from = (run - at) / 2;
         } else {

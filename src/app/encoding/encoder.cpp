@@ -478,7 +478,11 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
                                  [[maybe_unused]] std::size_t& next_kept_io,
                                  [[maybe_unused]] char*& out_io) {
 #if SCRIBORA_KEPT_BLOCKS
-    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here()) {
+    // A kept character alone among others goes the short way, as a block would cost
+    // it more.
+    const unsigned char next = symbols[from + 1];
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here() &&
+        (next == kKeptSymbol || is_own_unit_in_utf16(next, writer.crlf_line_ends))) {
       from = encode_kept_unit_blocks(symbols, end, from, writer.crlf_line_ends, big_endian, kept,
                                      next_kept_io, out_io);
     }
