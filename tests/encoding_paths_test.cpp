@@ -13,6 +13,7 @@
 
 #include "app/encoding.h"
 #include "app/encoding/blocks.h"
+#include "app/encoding/kept_blocks.h"
 #include "decoding.h"
 #include "test_support.h"
 
@@ -491,6 +492,26 @@ TEST(EncodingPaths, EverySymbolAmongKeptCharactersEncodesAsPlain) {
           }
         }
       }
+    }
+  }
+}
+
+// The reader's count of kept symbols against a count one by one, over every length up
+// to past 255 blocks of sixteen, after which the count in a register is summed.
+TEST(EncodingPaths, KeptSymbolsAreCountedAsOneByOne) {
+  std::mt19937 random(255);
+  std::uniform_int_distribution<int> roll(0, 3);
+  // Nothing but kept symbols first, which would overflow a byte of the register.
+  std::string symbols(16 * 256 + 5, kKeptSymbol);
+  for (std::size_t k = 0; k < 16 * 255 + 40; ++k)
+    symbols += roll(random) == 0 ? 'e' : roll(random) == 0 ? '\0' : kKeptSymbol;
+  for (std::size_t length = 0; length <= symbols.size(); length += length < 300 ? 1 : 61) {
+    for (const std::size_t start : {std::size_t{0}, std::size_t{7}}) {
+      if (start > length) continue;
+      const std::string_view part = std::string_view(symbols).substr(start, length - start);
+      ASSERT_EQ(characters::count_kept_symbols(part.data(), part.size()),
+                static_cast<std::size_t>(std::count(part.begin(), part.end(), kKeptSymbol)))
+          << "from " << start << " to " << length;
     }
   }
 }

@@ -290,7 +290,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
   // The room for the kept characters is made before a number of blocks, so that no call
   // to make it comes between them; a block stores two times four values.
   constexpr int kBlocksAtOnce = 64;
-  constexpr std::size_t kKeptRoom = 8 * kBlocksAtOnce;
+  constexpr std::size_t kKeptStoredAtOnce = 8 * kBlocksAtOnce;
   const auto bytes_of = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
   const auto mask_of = [](__m128i flags) {
     return static_cast<unsigned>(_mm_movemask_epi8(flags));
@@ -312,7 +312,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
   char32_t* kept = nullptr;
   bool stopped = false;
   while (!stopped && at + 17 <= size) {
-    kept = writer.kept_room(kKeptRoom);
+    kept = writer.kept_room(kKeptStoredAtOnce);
     for (int count = 0; count < kBlocksAtOnce && at + 17 <= size; ++count) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
@@ -385,10 +385,11 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
 template <typename Scan>
 std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool at_end,
                              SymbolWriter& writer) {
-  // The run of kept characters in blocks where the path and the processor have them.
+  // The run of kept characters in blocks where the path has a vector register and the
+  // processor the instructions.
   const auto two_byte_run = [&](std::size_t from) {
 #if SCRIBORA_KEPT_BLOCKS
-    if (std::is_same_v<Scan, VectorScan> && kept_blocks_run_here())
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here())
       from = decode_two_byte_blocks(bytes, size, from, writer);
 #endif
     return decode_two_byte_run(bytes, size, from, writer);

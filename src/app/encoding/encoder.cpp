@@ -264,7 +264,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_two_byte_blocks(
   const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   char* out = out_io;
   std::size_t next_kept = next_kept_io;
-  while (at + 16 <= end && kept.size() - next_kept >= 16) {
+  while (at + 16 <= end && next_kept + 16 <= kept.size()) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + at));
     const __m128i of_kept = _mm_cmpeq_epi8(block, kept_symbols);
     const __m128i letters =
@@ -319,11 +319,12 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_two_byte_blocks(
 // sixteen symbols past the block, so the blocks stop 32 symbols before the end.
 template <typename Scan>
 void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
-  // The run of kept characters in blocks where the path and the processor have them.
+  // The run of kept characters in blocks where the path has a vector register and the
+  // processor the instructions.
   const auto two_byte_run = [&](std::size_t end, std::size_t from, bool crlf_line_ends,
                                 std::u32string_view kept, std::size_t& next_kept, char*& out) {
 #if SCRIBORA_KEPT_BLOCKS
-    if (std::is_same_v<Scan, VectorScan> && kept_blocks_run_here())
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here())
       from = encode_two_byte_blocks(symbols, end, from, crlf_line_ends, kept, next_kept, out);
 #endif
     return encode_two_byte_run(symbols, end, from, crlf_line_ends, kept, next_kept, out);
