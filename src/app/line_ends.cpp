@@ -148,12 +148,12 @@ SCRIBORA_FOR_AVX2 bool remove_by_blocks(Removal& removal, const char* const end)
     const __m256i block = load32(from);
     const std::uint32_t carriage_returns = marks_of(block, '\r');
     const std::uint32_t line_feeds_after = marks_of(load32(from + 1), '\n');
-    // A line feed after the block's symbol that is no carriage return.
-    if ((line_feeds_after & ~carriage_returns) != 0) {
+    const std::uint32_t removed = carriage_returns & line_feeds_after;
+    // A line feed after a symbol of the block that is no carriage return.
+    if (removed != line_feeds_after) {
       every_one = false;
       break;
     }
-    const std::uint32_t removed = carriage_returns & line_feeds_after;
     store32(to, block);
     if ((removed & (removed - 1)) == 0) {
       const unsigned at = _tzcnt_u32(removed);  // 32 where there is none
