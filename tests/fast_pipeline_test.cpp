@@ -187,15 +187,64 @@ TEST(FastPipeline, BlocksOfCarriersGiveWhatThePassesGive) {
   }
 }
 
+// The a and e after 'l', whose l-rules the fast path looks up by the classes of the three
+// symbols before the 'l': every three of these pieces before it, which make a symbol of
+// the l-rule set, a doubling or repeat mark or the alternative g at each distance, or a
+// line feed there, past which the rules see nothing.
+TEST(FastPipeline, LRulesGiveWhatThePassesGive) {
+  const char* const kPieces[] = {"",  "w",  "ww", "wxw", "ga", "k", "x",
+                                 "n", "\n", "1",  "7",   " ",  "&"};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const char* far : kPieces) {
+        for (const char* middle : kPieces) {
+          for (const char* near : kPieces) {
+            for (const char* vowel : {"a", "e"}) {
+              const std::string line = std::string("o") + far + middle + near + "l" + vowel;
+              EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, 'a', language, build),
+                                     stepwise(line, language)))
+                  << language_name(language) << ", " << build_name(build);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Alternative umlauts, which the fast path finds by compares of sixteen symbols and
+// writes with no visit wherever their pairs lie inside the line, and umlauts that have a
+// pair's second symbol after them but no pair, cut at every length, so that the line ends
+// at every place of a pair and of a block of 64 symbols.
+TEST(FastPipeline, AlternativeUmlautsCutAtEveryLengthGiveWhatThePassesGive) {
+  const char* const kPatterns[] = {"S\xF6s", "1\xE4Z", "\xE4ss", "\xFCgg", "a\xD6g", "gg\xDC"};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const std::string pattern : kPatterns) {
+        std::string repeated;
+        while (repeated.size() < 150)
+          repeated += pattern;
+        for (std::size_t length = 1; length <= repeated.size(); ++length) {
+          const std::string line = repeated.substr(0, length);
+          EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, 's', language, build),
+                                 stepwise(line, language)))
+              << language_name(language) << ", " << build_name(build);
+        }
+      }
+    }
+  }
+}
+
 // The costliest repeating patterns that the search of the benchmarks found, each the
 // costliest of its cost, on the engine before it was made fast on them and after,
 // repeated to every length across the first blocks of 64 symbols and to the longest
 // line, each with a line feed and without.
 TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
-  const char* const kPatterns[] = {
-      "i\xDF",     "o\xDFu", "$\xDF\x37", "&uE",    "&",      "gu",  "&\xDFo", "9gg", "I\xE0",
-      "L\xDF",     "e\xDCl", "&&\x39",    "&G",     "G\xDF",  "8Gg", "a\xD6g", "&cH", "1i\xD6",
-      "E\xDF\xDF", "agg",    "cci",       "S\xF6s", "gg\xDC", "AiL", "1\xE4Z", "Gg"};
+  const char* const kPatterns[] = {"i\xDF",     "o\xDFu", "$\xDF\x37", "&uE",    "&",      "gu",
+                                   "&\xDFo",    "9gg",    "I\xE0",     "L\xDF",  "e\xDCl", "&&\x39",
+                                   "&G",        "G\xDF",  "8Gg",       "a\xD6g", "&cH",    "1i\xD6",
+                                   "E\xDF\xDF", "agg",    "cci",       "S\xF6s", "gg\xDC", "AiL",
+                                   "1\xE4Z",    "Gg",     "&gg",       "$&\xDF", "Zz\xC4"};
   for (const engine::Build build : builds_here()) {
     for (const Language language : kBothLanguages) {
       for (const std::string pattern : kPatterns) {
@@ -212,6 +261,40 @@ TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
             EXPECT_TRUE(same_bytes(input, run_fast_pipeline_amid(input, 'a', language, build),
                                    stepwise(input, language)))
                 << language_name(language) << ", " << build_name(build);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Lines in which nearly every position starts a pair or a group, so that the marks of
+// whole blocks of 64 symbols are found and written at once (runs of pairs, groups three
+// places apart, groups chained through the middle symbol each moves), with one symbol
+// changed at every place across the end of the first block into one that breaks a
+// group, a doubling or repeat mark, or a consonant that starts one of its own, or cut
+// there and followed by vowels, so that the next block has its marks visited.
+TEST(FastPipeline, BlocksOfMarksGiveWhatThePassesGive) {
+  const char* const kPatterns[] = {"&G", "Gg", "&&9", "gu", "bnbxn", "&gg", "sxs", "ssx"};
+  const char kChanged[] = {' ', '1', 'Q', 'g', '&', 'x'};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const std::string pattern : kPatterns) {
+        std::string repeated;
+        while (repeated.size() < 300)
+          repeated += pattern;
+        for (std::size_t place = 54; place <= 74; ++place) {
+          std::vector<std::string> lines = {repeated.substr(0, place) +
+                                            std::string(repeated.size() - place, 'a')};
+          for (const char changed : kChanged) {
+            lines.push_back(repeated);
+            lines.back()[place] = changed;
+          }
+          for (const std::string& line : lines) {
+            EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, 'a', language, build),
+                                   stepwise(line, language)))
+                << language_name(language) << ", " << build_name(build) << ", " << pattern
+                << " changed at " << place;
           }
         }
       }

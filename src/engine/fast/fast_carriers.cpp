@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/candidates.h"
@@ -175,6 +176,12 @@ struct VowelsTakingACarrierWithShuffles : VowelsTakingACarrier {
 
   SCRIBORA_FOR_SHUFFLES static char* write_block(const char* from, char* to) {
     const BlockCarriers carriers = carriers_of_block(from);
+    // A block whose vowels all stand after a mark or a consonant, as in a line of
+    // "1i\xD6", takes no carrier.
+    if ((carriers.initial | carriers.inner) == 0) {
+      std::memcpy(to, from, kBlockSize);
+      return to + kBlockSize;
+    }
     for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
       const auto initial = static_cast<unsigned>(carriers.initial >> sixteen) & 0xFFFFu;
       const auto inner = static_cast<unsigned>(carriers.inner >> sixteen) & 0xFFFFu;

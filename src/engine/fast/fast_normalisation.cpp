@@ -62,7 +62,10 @@ static_assert([] {
 }());
 
 // The group that may start with a symbol, as four symbols to compare and which of
-// them count, so that a visit tests its group with no branch on which group it is.
+// them count, so that a visit tests its group with no branch on which group it is. A
+// symbol that starts no group is compared with another symbol, so that it never
+// matches. The groups are of small letters (checked below), so the terminator after the
+// string matches none: a group that would reach past the end is not found.
 struct GroupStart {
   char text[4];
   char counted[4];
@@ -73,6 +76,10 @@ struct GroupStart {
 template <Language language>
 constexpr std::array<GroupStart, 256> kGroupStarts = [] {
   std::array<GroupStart, 256> starts{};
+  for (int byte = 0; byte < 256; ++byte) {
+    starts[static_cast<std::size_t>(byte)].text[0] = static_cast<char>(~byte);
+    starts[static_cast<std::size_t>(byte)].counted[0] = '\xFF';
+  }
   for (const Contraction& row : contractions_of(language)) {
     GroupStart& start = starts[static_cast<unsigned char>(row.group[0])];
     for (std::size_t i = 0; i < row.group.size(); ++i) {
@@ -145,7 +152,7 @@ static_assert([] {
 }());
 
 template <Language language>
-Edit group_contraction(const char* working, std::size_t length, std::size_t position) {
+Edit group_contraction(const char* working, std::size_t, std::size_t position) {
   const GroupStart& start = kGroupStarts<language>[static_cast<unsigned char>(working[position])];
   // Compared byte by byte, whatever the order of the bytes in a word.
   std::uint32_t symbols;
@@ -154,9 +161,7 @@ Edit group_contraction(const char* working, std::size_t length, std::size_t posi
   std::memcpy(&symbols, working + position, 4);
   std::memcpy(&text, start.text, 4);
   std::memcpy(&counted, start.counted, 4);
-  const bool found = ((symbols ^ text) & counted) == 0;
-  const bool fits = position + start.size <= length;
-  return (found & fits & (start.size != 0)) ? contract(start.size, start.sign) : kKeep;
+  return ((symbols ^ text) & counted) == 0 ? contract(start.size, start.sign) : kKeep;
 }
 
 // What each symbol above 127 becomes: a special sign is replaced, an umlaut letter
@@ -246,30 +251,83 @@ unsigned starts_of_group(const char* at) {
 }
 
 #if SCRIBORA_SHUFFLES
-// The same in the build for AVX2: sixteen symbols with many umlaut letters are written
-// at once, each letter replaced by the second symbol of its edit and the first inserted
-// before it. Every edit that writes two removes its symbol, as checked above.
-struct AboveAsciiThenUmlautLettersWithShuffles : AboveAsciiThenUmlautLetters {
+// The same in the build for AVX2: sixteen symbols with many marks are written at once,
+// with no rewrite before: each symbol replaced one for one by its image and each umlaut
+// letter by the second symbol of its edit, with the first inserted before it. Two letters
+// that differ in one bit alone and have the same edit, as a small umlaut and its capital,
+// are found by one compare, as `members_of` finds them. Every edit that writes two
+// removes its symbol, as checked above.
+struct AboveAsciiThenUmlautLettersWithShuffles {
+  static constexpr Reach kReach{0, 0};
+  // Sixteen symbols with more than two marks cost less written at once than copied
+  // around each.
+  static constexpr int kFewMarks = 2;
+  static unsigned marks(const char* at) { return above_ascii(load(at)); }
+
+  static constexpr auto kInsertingCompares =
+      member_compares<kInserting.members().size()>(kInserting.members());
+  // The letters found by one compare have the same edit.
+  static_assert([] {
+    for (std::size_t i = 0; i < kInsertingCompares.count; ++i) {
+      const MemberCompare compare = kInsertingCompares.compares[i];
+      const Edit& with_bit = kSignAndPairEdits[static_cast<unsigned char>(compare.with_bit)];
+      const Edit& without = kSignAndPairEdits[static_cast<unsigned char>(
+          static_cast<unsigned char>(compare.with_bit) & ~static_cast<unsigned char>(compare.bit))];
+      if (with_bit.inserted[0] != without.inserted[0] ||
+          with_bit.inserted[1] != without.inserted[1])
+        return false;
+    }
+    return true;
+  }());
+
+  // The symbols replaced one for one among `symbols`, each only where it stands, so each
+  // by a flip of its bits.
+  SCRIBORA_FOR_SHUFFLES static __m128i replaced_one_for_one(__m128i symbols) {
+    return [&]<std::size_t... row>(std::index_sequence<row...>) {
+      __m128i replaced = symbols;
+      const auto replace = [&](char symbol) {
+        const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(symbol)];
+        replaced = _mm_xor_si128(
+            replaced, _mm_and_si128(_mm_cmpeq_epi8(symbols, _mm_set1_epi8(symbol)),
+                                    _mm_set1_epi8(static_cast<char>(symbol ^ edit.inserted[0]))));
+      };
+      (replace(kReplacedOneForOne[row]), ...);
+      return replaced;
+    }
+    (std::make_index_sequence<kReplacedOneForOne.size()>{});
+  }
+
   SCRIBORA_FOR_SHUFFLES static char* write_many(const char* from, unsigned marks, std::size_t count,
                                                 char* to) {
     const __m128i symbols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const auto [inserted, written] = [&]<std::size_t... row>(std::index_sequence<row...>) {
-      __m128i first = _mm_setzero_si128();
-      __m128i second = symbols;
-      const auto edit_of = [&](char letter) {
-        const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(letter)];
-        const __m128i found = _mm_cmpeq_epi8(symbols, _mm_set1_epi8(letter));
-        first = _mm_or_si128(first, _mm_and_si128(found, _mm_set1_epi8(edit.inserted[0])));
-        second = _mm_xor_si128(
-            second,
-            _mm_and_si128(found, _mm_set1_epi8(static_cast<char>(letter ^ edit.inserted[1]))));
-      };
-      (edit_of(kListOf<inserting>[row]), ...);
-      return std::pair{first, second};
+    __m128i found[kInsertingCompares.count];
+    __m128i inserting = _mm_setzero_si128();
+    for (std::size_t i = 0; i < kInsertingCompares.count; ++i) {
+      const MemberCompare compare = kInsertingCompares.compares[i];
+      found[i] = _mm_cmpeq_epi8(_mm_or_si128(symbols, _mm_set1_epi8(compare.bit)),
+                                _mm_set1_epi8(compare.with_bit));
+      inserting = _mm_or_si128(inserting, found[i]);
     }
-    (std::make_index_sequence<kListOf<inserting>.size()>{});
-    write_with_insertions(inserted, written, marks, to);
-    return to + count + static_cast<std::size_t>(std::popcount(marks));
+    // Past the end lies whatever the passes left there: only the marks inside count.
+    const unsigned pairs =
+        static_cast<unsigned>(_mm_movemask_epi8(inserting)) & (0xFFFFu >> (16 - count));
+    // Sixteen symbols with no umlaut letter, as in a text of sharp s, are replaced in
+    // place, and those with umlaut letters alone need no replacement.
+    if (pairs == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), replaced_one_for_one(symbols));
+      return to + count;
+    }
+    const __m128i replaced = (marks & ~pairs) != 0 ? replaced_one_for_one(symbols) : symbols;
+    __m128i first = _mm_setzero_si128();
+    __m128i second = _mm_andnot_si128(inserting, replaced);
+    for (std::size_t i = 0; i < kInsertingCompares.count; ++i) {
+      const Edit& edit =
+          kSignAndPairEdits[static_cast<unsigned char>(kInsertingCompares.compares[i].with_bit)];
+      first = _mm_or_si128(first, _mm_and_si128(found[i], _mm_set1_epi8(edit.inserted[0])));
+      second = _mm_or_si128(second, _mm_and_si128(found[i], _mm_set1_epi8(edit.inserted[1])));
+    }
+    write_with_insertions(first, second, pairs, to);
+    return to + count + static_cast<std::size_t>(std::popcount(pairs));
   }
 };
 #endif

@@ -1,8 +1,10 @@
 // The fused steps of the consonant and mark shapes, the umlaut markers and the vowel
 // shapes.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 #include "engine/fast/avx2_build.h"
 #include "engine/fast/fast_steps.h"
@@ -128,59 +130,90 @@ std::size_t shape_consonants_and_marks(char* working, std::size_t length, Langua
 namespace {
 
 // ---------------------------------------------------------------------------
-// The umlaut markers with the second symbol of a pair that calls for the alternative
-// umlaut two places on: where every letter is an umlaut, nearly every other symbol is a
-// marker, and most of them need no visit.
+// The umlaut markers that a pair calling for the alternative umlaut follows two places
+// on, found sixteen at a time by compares of the pairs and written with no visit: where
+// every letter is an umlaut, nearly every other symbol is a marker. In prose a marker
+// seldom has a pair's second symbol two places on, so the pairs are compared only where
+// one has.
 
 constexpr auto kUmlautPairSeconds =
     kColumn<kAlternativeUmlautPairs, &AlternativeUmlautPair::second>;
 
-struct UmlautMarkersBeforeAPair {
-  static constexpr Reach kReach{0, 2};
-  static unsigned marks(const char* at) {
-    static constexpr SymbolSet kSeconds{{kUmlautPairSeconds.data(), kUmlautPairSeconds.size()}};
-    return equal(load(at), every_byte(kUmlautMarker)) & members_of<kSeconds>(load(at + 2));
-  }
-};
-
-// Whether the symbols two and three places on are a pair of `kAlternativeUmlautPairs`,
-// by the place of the second symbol among the seconds and the third symbol: a visit
-// looks up two symbols and writes the marker and its vowel whatever they become.
-constexpr std::array<unsigned char, 256> kSecondIndex = [] {
-  std::array<unsigned char, 256> index{};
-  for (std::size_t i = 0; i < kUmlautPairSeconds.size(); ++i)
-    index[static_cast<unsigned char>(kUmlautPairSeconds[i])] = static_cast<unsigned char>(i + 1);
-  return index;
-}();
-
-constexpr auto kPairs = [] {
-  std::array<std::array<bool, 256>, kUmlautPairSeconds.size() + 1> pairs{};
-  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs)
-    pairs[kSecondIndex[static_cast<unsigned char>(pair.second)]]
-         [static_cast<unsigned char>(pair.third)] = true;
+// The pairs as the compares take them.
+constexpr auto kPairsToCompare = [] {
+  std::array<SymbolPair, std::size(kAlternativeUmlautPairs)> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    pairs[i] = {kAlternativeUmlautPairs[i].second, kAlternativeUmlautPairs[i].third};
   return pairs;
 }();
 
+// The places among sixteen symbols at `at` where a pair starts.
+template <std::size_t... pair>
+unsigned pairs_at(const char* at, std::index_sequence<pair...>) {
+  return equal_to_any_pair<kPairsToCompare[pair]...>(load(at), load(at + 1));
+}
+
+// The markers among the sixteen symbols at `at` with a pair's second symbol two places
+// on, and of those the ones that the pair follows.
+unsigned markers_before_a_second(const char* at) {
+  static constexpr SymbolSet kSeconds{{kUmlautPairSeconds.data(), kUmlautPairSeconds.size()}};
+  return equal(load(at), every_byte(kUmlautMarker)) & members_of<kSeconds>(load(at + 2));
+}
+
+unsigned markers_before_a_pair(const char* at, unsigned before_a_second) {
+  return before_a_second & pairs_at(at + 2, std::make_index_sequence<kPairsToCompare.size()>{});
+}
+
+// The symbols after the alternative umlaut marker are a plain vowel and the pair, none of
+// them a marker, a pair's symbol or an umlaut byte, and what a marker becomes is neither,
+// so the markers of sixteen symbols found before any is written are those the pass finds
+// one after the other.
+static_assert([] {
+  for (const AlternativeUmlautPair& pair : kAlternativeUmlautPairs) {
+    for (const char written : {kAlternativeUmlautMarker, 'a', 'o', 'u', '\xE4', '\xF6', '\xFC'}) {
+      if (written == pair.second || written == pair.third || written == kUmlautMarker) return false;
+    }
+  }
+  return kPlainVowelOfUmlaut['\xE4'] == 'a' && kPlainVowelOfUmlaut['\xF6'] == 'o' &&
+         kPlainVowelOfUmlaut['\xFC'] == 'u';
+}());
+
 }  // namespace
 
-// A pair must lie inside the string, so a marker with fewer than three symbols after it
-// keeps its shape, as `shape_umlaut_marker` finds past the end.
+// A pair must lie inside the string: the sixteen symbols whose pairs can reach no further
+// than its end are written by the compares, the rest, at the end of the string, by the
+// pass's own test of each marker (and all of them where every position is a candidate).
 std::size_t shape_umlaut_markers(char* working, std::size_t length, Language) {
-  for_each_candidate<UmlautMarkersBeforeAPair::kReach>(
-      working, length, UmlautMarkersBeforeAPair::marks, [&](std::size_t position) {
-        if (position + 3 >= length) {
-          if (working[position] == kUmlautMarker) shape_umlaut_marker(working, length, position);
-          return;
+  constexpr std::size_t kPairReach = 3;
+  std::size_t at = 0;
+  if constexpr (!kEveryPosition) {
+    for (; at + kBlockSize + kPairReach <= length; at += kBlockSize) {
+      PositionMask before_a_second = 0;
+      for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16)
+        before_a_second |= PositionMask{markers_before_a_second(working + at + sixteen)} << sixteen;
+      if (before_a_second == 0) continue;
+      for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+        for (unsigned markers =
+                 markers_before_a_pair(working + at + sixteen,
+                                       static_cast<unsigned>(before_a_second >> sixteen) & 0xFFFFu);
+             markers != 0; markers &= markers - 1) {
+          const std::size_t marker =
+              at + sixteen + static_cast<std::size_t>(std::countr_zero(markers));
+          working[marker] = kAlternativeUmlautMarker;
+          working[marker + 1] = kPlainVowelOfUmlaut[working[marker + 1]];
         }
-        const char marker = working[position];
-        const char vowel = working[position + 1];
-        const bool alternative =
-            marker == kUmlautMarker &&
-            kPairs[kSecondIndex[static_cast<unsigned char>(working[position + 2])]]
-                  [static_cast<unsigned char>(working[position + 3])];
-        working[position] = alternative ? kAlternativeUmlautMarker : marker;
-        working[position + 1] = alternative ? kPlainVowelOfUmlaut[vowel] : vowel;
-      });
+      }
+    }
+  }
+  for (; at < length; at += 16) {
+    unsigned markers =
+        kEveryPosition ? 0xFFFFu : equal(load(working + at), every_byte(kUmlautMarker));
+    if (length - at < 16) markers &= 0xFFFFu >> (16 - (length - at));
+    for (; markers != 0; markers &= markers - 1) {
+      const std::size_t marker = at + static_cast<std::size_t>(std::countr_zero(markers));
+      if (working[marker] == kUmlautMarker) shape_umlaut_marker(working, length, marker);
+    }
+  }
   return length;
 }
 
@@ -219,14 +252,6 @@ static_assert(
     }(),
     "no vowel rule looks at a plain vowel or a shape");
 
-// The place of each plain vowel in `kVowelRules`.
-constexpr std::array<unsigned char, 256> kVowelIndex = [] {
-  std::array<unsigned char, 256> index{};
-  for (std::size_t i = 0; i < std::size(kVowelRules); ++i)
-    index[static_cast<unsigned char>(kVowelRules[i].vowel)] = static_cast<unsigned char>(i);
-  return index;
-}();
-
 // The index into the tables below of `symbol` with `neighbour` before it.
 constexpr std::size_t pair_index(char neighbour, char symbol) {
   return std::size_t{static_cast<unsigned char>(symbol)} << 8 |
@@ -259,13 +284,117 @@ constexpr auto kShapes = [] {
   return shapes;
 }();
 
-// What the rules make of the symbol at `position`: a vowel's shape, or any other symbol.
-// Kept out of line, so that the visits that need no rules keep their registers.
-[[gnu::noinline]] char shaped_by_its_rules(const char* working, std::size_t position) {
-  const char symbol = working[position];
-  if (!kVowels.contains(symbol)) return symbol;
-  return shaped_vowel(working, position,
-                      kVowelRules[kVowelIndex[static_cast<unsigned char>(symbol)]]);
+// The l-rules by the classes of the three symbols two to four places before the vowel,
+// as the word boundaries' rules are looked up: each set the rules test is a bit of a
+// symbol's class, the line feed one more, and a table by the three classes tells whether
+// a rule matches, the symbols from a line feed on counting as none, as the rules see them.
+// A line of "e\xDCl" or "AiL" has an 'l' before every third vowel.
+struct LRuleSets {
+  const SymbolSet* sets[3];
+  std::size_t count;
+};
+constexpr LRuleSets kLRuleSets = [] {
+  LRuleSets distinct{};
+  for (const Pattern& rule : kLRules) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      bool named = !rule.tests(k);
+      for (std::size_t i = 0; i < distinct.count; ++i)
+        named = named || distinct.sets[i]->members() == rule.sets[k]->members();
+      if (!named) distinct.sets[distinct.count++] = rule.sets[k];
+    }
+  }
+  return distinct;
+}();
+
+constexpr unsigned l_rule_bit(const SymbolSet& set) {
+  for (std::size_t i = 0; i < kLRuleSets.count; ++i) {
+    if (kLRuleSets.sets[i]->members() == set.members()) return 1u << i;
+  }
+  return 0;
+}
+
+constexpr unsigned kLineStartBit = 1u << kLRuleSets.count;
+constexpr std::size_t kLClasses = 16;
+static_assert(2 * kLineStartBit <= kLClasses);
+
+constexpr std::array<unsigned char, 256> kLClassOf = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t i = 0; i < kLRuleSets.count; ++i) {
+      if (kLRuleSets.sets[i]->contains(static_cast<char>(byte)))
+        classes[static_cast<std::size_t>(byte)] |= static_cast<unsigned char>(1u << i);
+    }
+  }
+  classes['\n'] = static_cast<unsigned char>(kLineStartBit);
+  return classes;
+}();
+// The line feed and what lies before the start of the string are in no set.
+static_assert(!kLClassOf[static_cast<unsigned char>(kNone)] && [] {
+  for (std::size_t i = 0; i < kLRuleSets.count; ++i) {
+    if (kLRuleSets.sets[i]->contains('\n')) return false;
+  }
+  return true;
+}());
+
+constexpr std::array<bool, kLClasses* kLClasses* kLClasses> kLRuleMatches = [] {
+  std::array<bool, kLClasses * kLClasses * kLClasses> matches{};
+  for (std::size_t index = 0; index < matches.size(); ++index) {
+    unsigned classes[3] = {static_cast<unsigned>(index / (kLClasses * kLClasses)),
+                           static_cast<unsigned>(index / kLClasses % kLClasses),
+                           static_cast<unsigned>(index % kLClasses)};
+    bool line_start_passed = false;
+    for (unsigned& symbol_class : classes) {
+      line_start_passed = line_start_passed || (symbol_class & kLineStartBit) != 0;
+      if (line_start_passed) symbol_class = 0;
+    }
+    for (const Pattern& rule : kLRules) {
+      bool all = true;
+      for (std::size_t k = 0; k < 3; ++k)
+        all = all && (!rule.tests(k) || (classes[k] & l_rule_bit(*rule.sets[k])) != 0);
+      matches[index] = matches[index] || all;
+    }
+  }
+  return matches;
+}();
+
+bool l_rules_match(const char* working, std::size_t position) {
+  const auto class_at = [&](std::size_t distance) {
+    return std::size_t{
+        kLClassOf[static_cast<unsigned char>(symbol_before(working, position, distance))]};
+  };
+  return kLRuleMatches[(class_at(2) * kLClasses + class_at(3)) * kLClasses + class_at(4)];
+}
+
+// After 'l' the a and e have no shape but the l-rules' (which `shaped_vowel` tries
+// only where the symbol before gives none), so there each is its l-rules' shape or
+// itself.
+static_assert([] {
+  for (const VowelRules& rules : kVowelRules) {
+    if (rules.after_l != kNone && rules.by_symbol_before[kLRuleLetter] != kNone) return false;
+  }
+  return true;
+}());
+
+// What each symbol becomes where `kShapes` gives none, by whether the l-rules match: an a
+// or e after 'l' its l-rules' shape or itself, and every other symbol, which only the
+// build in which every position is a candidate visits, itself.
+constexpr auto kShapesAfterL = [] {
+  std::array<std::array<char, 256>, 2> shapes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    shapes[0][static_cast<std::size_t>(byte)] = static_cast<char>(byte);
+    shapes[1][static_cast<std::size_t>(byte)] = static_cast<char>(byte);
+  }
+  for (const VowelRules& rules : kVowelRules) {
+    if (rules.after_l != kNone) shapes[1][static_cast<unsigned char>(rules.vowel)] = rules.after_l;
+  }
+  return shapes;
+}();
+
+// What the rules make of the symbol at `position` where `kShapes` gives none. Kept out of
+// line, so that the visits that need no rules keep their registers.
+[[gnu::noinline]] char shaped_by_the_l_rules(const char* working, std::size_t position) {
+  return kShapesAfterL[l_rules_match(working, position)]
+                      [static_cast<unsigned char>(working[position])];
 }
 
 // A mark before a vowel is never 'l', so the shape past a mark is never the l-rules'.
@@ -273,9 +402,10 @@ static_assert(!kMarks.contains(kLRuleLetter));
 
 // The symbols before a vowel that the candidates leave out, since no vowel changes
 // after them: the carriers, which stand before every vowel that begins a word or
-// follows a vowel, and 'r', the letter most often before a vowel in German prose that
-// shapes none.
-constexpr char kBeforeNoShape[] = {kInitialCarrier, kInnerCarrier, 'r'};
+// follows a vowel, 'r', the letter most often before a vowel in German prose that
+// shapes none, and the alternative umlaut marker, which stands before the plain vowel
+// of every alternative umlaut (in a line of "S\xF6s" or "1\xE4Z" every fourth symbol).
+constexpr char kBeforeNoShape[] = {kInitialCarrier, kInnerCarrier, 'r', kAlternativeUmlautMarker};
 static_assert(
     [] {
       for (char before : kBeforeNoShape) {
@@ -314,7 +444,7 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language) {
         // the marks before vowels are too many and too scattered to be foreseen.
         const auto after_mark = static_cast<char>(-static_cast<int>(kMarks.contains(before)));
         auto shape = static_cast<char>((past_mark & after_mark) | (plain & ~after_mark));
-        if (shape == kNone) shape = shaped_by_its_rules(working, position);
+        if (shape == kNone) shape = shaped_by_the_l_rules(working, position);
         working[position] = shape;
       });
   return length;

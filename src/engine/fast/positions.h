@@ -39,6 +39,12 @@ struct MemberCompare {
   char bit;       // zero for a member compared alone
 };
 
+// Two symbols, one at each of two places.
+struct SymbolPair {
+  char first;
+  char second;
+};
+
 template <std::size_t most>
 struct MemberCompares {
   MemberCompare compares[most];
@@ -129,6 +135,21 @@ unsigned equal_to_any(Sixteen a) {
   return high_bits(low) | high_bits(high) << 8;
 }
 
+// The symbols of `a` and `b` in the same place that are one of `pairs`, gathered once.
+template <SymbolPair... pairs>
+unsigned equal_to_any_pair(Sixteen a, Sixteen b) {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  const auto find = [&](SymbolPair pair) {
+    const std::uint64_t first = kOnes * static_cast<unsigned char>(pair.first);
+    const std::uint64_t second = kOnes * static_cast<unsigned char>(pair.second);
+    low |= zero_byte_bits(a.low ^ first) & zero_byte_bits(b.low ^ second);
+    high |= zero_byte_bits(a.high ^ first) & zero_byte_bits(b.high ^ second);
+  };
+  (find(pairs), ...);
+  return high_bits(low) | high_bits(high) << 8;
+}
+
 // The high bit of each byte from `low` to `high`, both below 128. No sum carries
 // into the next byte, since each adds at most 0x80 to a byte of at most 0x7F.
 inline std::uint64_t range_bits(std::uint64_t word, char low, char high) {
@@ -206,6 +227,17 @@ unsigned equal_to_any(Sixteen a) {
   return static_cast<unsigned>(_mm_movemask_epi8(any));
 }
 
+template <SymbolPair... pairs>
+unsigned equal_to_any_pair(Sixteen a, Sixteen b) {
+  __m128i any = _mm_setzero_si128();
+  const auto find = [&](SymbolPair pair) {
+    any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(pair.first)),
+                                          _mm_cmpeq_epi8(b, _mm_set1_epi8(pair.second))));
+  };
+  (find(pairs), ...);
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
+}
+
 // Bytes compare as signed here. Adding 128 - `low` moves `low` to -128 and the bytes
 // from `low` to `high` to the lowest `high - low + 1` values, at most 128 of them, and
 // every other byte above them, so one compare finds them.
@@ -247,6 +279,9 @@ using fastest::every_byte;
 using fastest::load;
 // The symbols equal to the symbol in the same place of the other sixteen.
 using fastest::equal;
+// The places at which the symbols of two sixteen are the first and second of one of the
+// pairs given.
+using fastest::equal_to_any_pair;
 // The symbols above 127, where Windows-1252 has its letters and signs beyond ASCII.
 using fastest::above_ascii;
 // The symbols from `low` to `high`, two ASCII bytes.

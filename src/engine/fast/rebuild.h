@@ -182,8 +182,15 @@ std::size_t rebuild_by_symbol(char* working, std::size_t length) {
         return true;
       }(),
       "an edit removes at most the symbol it stands for");
-  // The marks among sixteen up to which they are copied around.
-  constexpr int kFewMarks = 4;
+  // The marks among sixteen up to which they are copied around: four, or the `kFewMarks`
+  // of candidates whose `write_many` costs less.
+  constexpr int kFewMarks = [] {
+    if constexpr (requires { Candidates::kFewMarks; }) {
+      return Candidates::kFewMarks;
+    } else {
+      return 4;
+    }
+  }();
 
   // Sixteen symbols are copied at once, so a copy may write up to sixteen symbols more,
   // and `write_many` up to 32.
