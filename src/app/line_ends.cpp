@@ -16,7 +16,7 @@
 #if SCRIBORA_ENCODING_VECTORS && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define SCRIBORA_LINE_ENDS_AVX2 1
-#define SCRIBORA_FOR_AVX2 [[gnu::target("avx2,bmi,bmi2,popcnt")]]
+#define SCRIBORA_LINE_ENDS_FOR_AVX2 [[gnu::target("avx2,bmi,bmi2,popcnt")]]
 #else
 #define SCRIBORA_LINE_ENDS_AVX2 0
 #endif
@@ -121,16 +121,16 @@ char* put_line_by_line(const char* from, const char* const end, char* out) {
 // none, the second store lies past the block, where the next block's overwrites it.
 // Blocks with more line ends take them one by one.
 
-SCRIBORA_FOR_AVX2 __m256i load32(const char* at) {
+SCRIBORA_LINE_ENDS_FOR_AVX2 __m256i load32(const char* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-SCRIBORA_FOR_AVX2 void store32(char* at, __m256i symbols) {
+SCRIBORA_LINE_ENDS_FOR_AVX2 void store32(char* at, __m256i symbols) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), symbols);
 }
 
 // A bit for each of the 32 symbols that is `symbol`, the first the lowest.
-SCRIBORA_FOR_AVX2 std::uint32_t marks_of(__m256i symbols, char symbol) {
+SCRIBORA_LINE_ENDS_FOR_AVX2 std::uint32_t marks_of(__m256i symbols, char symbol) {
   return static_cast<std::uint32_t>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(symbols, _mm256_set1_epi8(symbol))));
 }
@@ -138,7 +138,7 @@ SCRIBORA_FOR_AVX2 std::uint32_t marks_of(__m256i symbols, char symbol) {
 // As remove_line_by_line(), 32 symbols at a time, while 65 or more are left; `from` has
 // to lie 32 or more past `to`, so that every store lands on symbols already read, and
 // at the start of a line.
-SCRIBORA_FOR_AVX2 bool remove_by_blocks(Removal& removal, const char* const end) {
+SCRIBORA_LINE_ENDS_FOR_AVX2 bool remove_by_blocks(Removal& removal, const char* const end) {
   char* from = removal.from;
   char* to = removal.to;
   if (end - from < 65) return true;
@@ -179,7 +179,8 @@ SCRIBORA_FOR_AVX2 bool remove_by_blocks(Removal& removal, const char* const end)
 // Writes the symbols from `from` with a carriage return before every line feed, 32 at a
 // time while 64 or more are left, and returns the end of what it wrote; `from` is
 // moved past the symbols written. Each block writes up to 33 bytes past its own.
-SCRIBORA_FOR_AVX2 char* put_by_blocks(const char*& from_io, const char* const end, char* out) {
+SCRIBORA_LINE_ENDS_FOR_AVX2 char* put_by_blocks(const char*& from_io, const char* const end,
+                                                char* out) {
   const char* from = from_io;
   for (const char* const last = end - 64; from <= last; from += 32) {
     const __m256i block = load32(from);
