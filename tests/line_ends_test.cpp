@@ -17,7 +17,12 @@ namespace {
 using ::scribora::testing::same_bytes;
 using ::scribora::testing::shown;
 
-constexpr CodecPath kPaths[] = {CodecPath::kPlain, CodecPath::kWords, CodecPath::kVector};
+// Every path this processor can take.
+std::vector<CodecPath> paths_here() {
+  std::vector<CodecPath> paths = {CodecPath::kPlain, CodecPath::kWords, CodecPath::kVector};
+  if (shuffles_run_here()) paths.push_back(CodecPath::kShuffles);
+  return paths;
+}
 
 struct Removed {
   std::string symbols;
@@ -79,7 +84,8 @@ void expect_round_trip(const std::string& text, std::size_t split, CodecPath pat
 }
 
 void expect_round_trips(const std::string& text, std::size_t split) {
-  for (const CodecPath path : kPaths)
+  static const std::vector<CodecPath> paths = paths_here();
+  for (const CodecPath path : paths)
     expect_round_trip(text, split, path);
 }
 

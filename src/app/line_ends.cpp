@@ -6,19 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/fast/fast_pipeline.h"
-
 #if SCRIBORA_ENCODING_VECTORS
 #include <emmintrin.h>
-#endif
-// GCC and Clang build one function at a time for AVX2 and BMI2, which is taken where
-// the processor has them (as the engine's steps are).
-#if SCRIBORA_ENCODING_VECTORS && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define SCRIBORA_LINE_ENDS_AVX2 1
-#define SCRIBORA_LINE_ENDS_FOR_AVX2 [[gnu::target("avx2,bmi,bmi2,popcnt")]]
-#else
-#define SCRIBORA_LINE_ENDS_AVX2 0
 #endif
 
 namespace scribora {
@@ -114,23 +103,23 @@ char* put_line_by_line(const char* from, const char* const end, char* out) {
   return out;
 }
 
-#if SCRIBORA_LINE_ENDS_AVX2
+#if SCRIBORA_ENCODING_SHUFFLES
 // A line end stands every few dozen symbols, so that a block of 32 holds one or none
 // nearly always. The block is stored whole, and the symbols from its line end stored
 // again one place down or up, without a branch on where that lies: where there is
 // none, the second store lies past the block, where the next block's overwrites it.
 // Blocks with more line ends take them one by one.
 
-SCRIBORA_LINE_ENDS_FOR_AVX2 __m256i load32(const char* at) {
+SCRIBORA_WITH_SHUFFLES __m256i load32(const char* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-SCRIBORA_LINE_ENDS_FOR_AVX2 void store32(char* at, __m256i symbols) {
+SCRIBORA_WITH_SHUFFLES void store32(char* at, __m256i symbols) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), symbols);
 }
 
 // A bit for each of the 32 symbols that is `symbol`, the first the lowest.
-SCRIBORA_LINE_ENDS_FOR_AVX2 std::uint32_t marks_of(__m256i symbols, char symbol) {
+SCRIBORA_WITH_SHUFFLES std::uint32_t marks_of(__m256i symbols, char symbol) {
   return static_cast<std::uint32_t>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(symbols, _mm256_set1_epi8(symbol))));
 }
@@ -138,7 +127,7 @@ SCRIBORA_LINE_ENDS_FOR_AVX2 std::uint32_t marks_of(__m256i symbols, char symbol)
 // As remove_line_by_line(), 32 symbols at a time, while 65 or more are left; `from` has
 // to lie 32 or more past `to`, so that every store lands on symbols already read, and
 // at the start of a line.
-SCRIBORA_LINE_ENDS_FOR_AVX2 bool remove_by_blocks(Removal& removal, const char* const end) {
+SCRIBORA_WITH_SHUFFLES bool remove_by_blocks(Removal& removal, const char* const end) {
   char* from = removal.from;
   char* to = removal.to;
   if (end - from < 65) return true;
@@ -179,8 +168,7 @@ SCRIBORA_LINE_ENDS_FOR_AVX2 bool remove_by_blocks(Removal& removal, const char* 
 // Writes the symbols from `from` with a carriage return before every line feed, 32 at a
 // time while 64 or more are left, and returns the end of what it wrote; `from` is
 // moved past the symbols written. Each block writes up to 33 bytes past its own.
-SCRIBORA_LINE_ENDS_FOR_AVX2 char* put_by_blocks(const char*& from_io, const char* const end,
-                                                char* out) {
+SCRIBORA_WITH_SHUFFLES char* put_by_blocks(const char*& from_io, const char* const end, char* out) {
   const char* from = from_io;
   for (const char* const last = end - 64; from <= last; from += 32) {
     const __m256i block = load32(from);
@@ -203,11 +191,6 @@ SCRIBORA_LINE_ENDS_FOR_AVX2 char* put_by_blocks(const char*& from_io, const char
   }
   from_io = from;
   return out;
-}
-
-bool avx2_here() {
-  static const bool here = engine::runs_here(engine::Build::kAvx2);
-  return here;
 }
 #endif
 
@@ -246,9 +229,9 @@ std::size_t marked(unsigned marks) {
 
 // Goes on with the removal from `from`, listing each line feed with a carriage return
 // by its number, `line_feeds` the line feeds already left before `to`, and returns the
-// end of what is left.
+// end of what is left; sixteen symbols at a time unless `path` is kWords.
 char* remove_listed(char* from, char* to, char* const end, std::size_t line_feeds,
-                    std::vector<std::size_t>& crlf_line_ends) {
+                    std::vector<std::size_t>& crlf_line_ends, CodecPath path) {
   if (from == to) {
     // Nothing moves before the first carriage return.
     char* const first =
@@ -260,7 +243,7 @@ char* remove_listed(char* from, char* to, char* const end, std::size_t line_feed
 #if SCRIBORA_ENCODING_VECTORS
   // Sixteen symbols are stored at once only where the store overwrites symbols already
   // read: all sixteen are taken, or `to` lies sixteen or more before `from`.
-  while (end - from >= static_cast<std::ptrdiff_t>(kBlock)) {
+  while (path != CodecPath::kWords && end - from >= static_cast<std::ptrdiff_t>(kBlock)) {
     const __m128i block = load(from);
     const unsigned carriage_returns = marks_of(block, '\r');
     const unsigned line_feed_marks = marks_of(block, '\n');
@@ -316,8 +299,8 @@ CarriageReturnsRemoved remove_carriage_returns(char* symbols, std::size_t length
   constexpr auto kToTheEnd = std::numeric_limits<std::ptrdiff_t>::max();
   Removal removal{symbols, symbols, false};
   bool every_one = false;
-#if SCRIBORA_LINE_ENDS_AVX2
-  if (path == CodecPath::kVector && avx2_here()) {
+#if SCRIBORA_ENCODING_SHUFFLES
+  if (path == CodecPath::kShuffles) {
     // The blocks begin once 32 carriage returns are out.
     every_one = remove_line_by_line(removal, end, 32) && remove_by_blocks(removal, end) &&
                 remove_line_by_line(removal, end, kToTheEnd);
@@ -333,7 +316,7 @@ CarriageReturnsRemoved remove_carriage_returns(char* symbols, std::size_t length
   const auto line_feeds = static_cast<std::size_t>(std::count(symbols, removal.to, '\n'));
   for (std::size_t line_feed = 0; line_feed < line_feeds; ++line_feed)
     crlf_line_ends.push_back(line_feed);
-  char* const left = remove_listed(removal.from, removal.to, end, line_feeds, crlf_line_ends);
+  char* const left = remove_listed(removal.from, removal.to, end, line_feeds, crlf_line_ends, path);
   return {static_cast<std::size_t>(left - symbols), false};
 }
 
@@ -386,8 +369,8 @@ char* put_carriage_returns_before_line_feeds(std::string_view symbols, char* out
   if (path == CodecPath::kPlain) return put_one_by_one(symbols, out);
   const char* from = symbols.data();
   const char* const end = from + symbols.size();
-#if SCRIBORA_LINE_ENDS_AVX2
-  if (path == CodecPath::kVector && avx2_here()) out = put_by_blocks(from, end, out);
+#if SCRIBORA_ENCODING_SHUFFLES
+  if (path == CodecPath::kShuffles) out = put_by_blocks(from, end, out);
 #endif
   return put_line_by_line(from, end, out);
 }
