@@ -358,6 +358,11 @@ const std::vector<WorstCase>& worst_cases() {
       {"vowels_l", repeated_line("AiL")},               // the l-rule of the i at every vowel
       {"mark_umlaut_z", repeated_line("1\xE4Z")},       // an umlaut marker after a digit
       {"g_run", repeated_line("Gg")},                   // a run of g, doubled in pairs
+      // And those it found on this engine once the umlaut markers, the l-rules and the
+      // umlaut letters of sixteen symbols were made fast on the ones above, that were new.
+      {"vowel_ch", repeated_line("ach")},  // a ch sign for every three bytes, and its repeats
+      {"and_mark", repeated_line("&1")},   // an and-sign before every mark
+      {"and_vowel", repeated_line("&e")},  // an inner carrier and the alternative and-sign
   };
   return cases;
 }

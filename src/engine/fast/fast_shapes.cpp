@@ -336,6 +336,24 @@ static_assert(!kLClassOf[static_cast<unsigned char>(kNone)] && [] {
   return true;
 }());
 
+// The class bit of the set of each rule at each distance, 0 where it tests none.
+constexpr auto kLRuleBits = [] {
+  std::array<std::array<unsigned, 3>, std::size(kLRules)> bits{};
+  for (std::size_t rule = 0; rule < bits.size(); ++rule) {
+    for (std::size_t k = 0; k < 3; ++k)
+      bits[rule][k] = kLRules[rule].tests(k) ? l_rule_bit(*kLRules[rule].sets[k]) : 0;
+  }
+  return bits;
+}();
+static_assert([] {
+  for (std::size_t rule = 0; rule < std::size(kLRules); ++rule) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (kLRules[rule].tests(k) && kLRuleBits[rule][k] == 0) return false;
+    }
+  }
+  return true;
+}());
+
 constexpr std::array<bool, kLClasses* kLClasses* kLClasses> kLRuleMatches = [] {
   std::array<bool, kLClasses * kLClasses * kLClasses> matches{};
   for (std::size_t index = 0; index < matches.size(); ++index) {
@@ -347,10 +365,10 @@ constexpr std::array<bool, kLClasses* kLClasses* kLClasses> kLRuleMatches = [] {
       line_start_passed = line_start_passed || (symbol_class & kLineStartBit) != 0;
       if (line_start_passed) symbol_class = 0;
     }
-    for (const Pattern& rule : kLRules) {
+    for (const auto& rule_bits : kLRuleBits) {
       bool all = true;
       for (std::size_t k = 0; k < 3; ++k)
-        all = all && (!rule.tests(k) || (classes[k] & l_rule_bit(*rule.sets[k])) != 0);
+        all = all && (rule_bits[k] == 0 || (classes[k] & rule_bits[k]) != 0);
       matches[index] = matches[index] || all;
     }
   }
