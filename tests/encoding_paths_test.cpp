@@ -4,6 +4,7 @@
 // cut into blocks at every point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -198,10 +199,11 @@ std::vector<Piece> pieces() {
       {"a\xCC\x88", u"a\u0308"},    // a vowel and the combining diaeresis
       {"\xCC\x88", u"\u0308"},      // the combining diaeresis alone
       {"\xD0\x96", u"\u0416"},      // Cyrillic, kept
-      {"\xCE\x80", u"\u0380"},      // the first of Greek and Cyrillic
-      {"\xD3\xBF", u"\u04FF"},      // the last
-      {"\xCD\xBF", u"\u037F"},      // the one before them
-      {"\xD4\x80", u"\u0500"},      // the one after them
+      {"\xCE\x80", u"\u0380"},      // Greek
+      {"\xD7\x90", u"\u05D0"},      // Hebrew
+      {"\xCD\x80", u"\u0340"},      // the first of two bytes that is always kept
+      {"\xCC\xBF", u"\u033F"},      // the one before it
+      {"\xC4\x80", u"\u0100"},      // a letter of two bytes that Windows-1252 lacks
       {"\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB8 \xCE\xB1\xCF\x89.",
        u"\u041C\u0438\u0440 \u0438 \u03B1\u03C9."},  // words
       {"\xD0", u"\u0416\u0308"},            // a lead byte alone; a kept letter and a diaeresis
@@ -279,6 +281,73 @@ TEST(EncodingPaths, EverySplitPointDecodesAsPlain) {
   }
 }
 
+// Text mostly outside Windows-1252, in UTF-8: words of kept characters of two bytes with
+// letters of Latin-1 among them and signs of ASCII between them, which the vector path
+// takes sixteen bytes at a time.
+std::string kept_words(std::mt19937& random, std::size_t length) {
+  static const char* const kLetters[] = {"\xD0\x96", "\xD0\xB0", "\xD1\x8F", "\xCE\xB1",
+                                         "\xCF\x89", "\xD7\x90", "\xDF\xBF", "\xCD\x80",
+                                         "\xC3\xA4", "\xC3\x80", "\xC2\xA0", "\xC2\xBF"};
+  static const char kSigns[] = " .,\n\x02\x7F";
+  std::uniform_int_distribution<std::size_t> letter(0, std::size(kLetters) - 1);
+  std::uniform_int_distribution<std::size_t> sign(0, std::size(kSigns) - 2);
+  std::uniform_int_distribution<int> word(1, 12);
+  std::string bytes;
+  while (bytes.size() < length) {
+    for (int k = word(random); k > 0; --k)
+      bytes += kLetters[letter(random)];
+    bytes += kSigns[sign(random)];
+  }
+  return bytes;
+}
+
+// Every byte and every kind of character at every position of such a text, behind
+// ASCII of every length up to a block's, so that each stands at every place of a block.
+TEST(EncodingPaths, EveryPieceAmongKeptWordsDecodesAsPlain) {
+  std::mt19937 random(1251);
+  const std::string words = kept_words(random, 90);
+  std::vector<std::string> inserted;
+  for (int value = 0; value < 256; ++value)
+    inserted.emplace_back(1, static_cast<char>(value));
+  for (const Piece& piece : pieces()) {
+    inserted.emplace_back(piece.utf8[0] == '\0' ? std::string(1, '\0') : std::string(piece.utf8));
+  }
+  for (const CodecPath path : fast_paths()) {
+    for (std::size_t shift = 0; shift <= 16; shift += 3) {
+      for (const std::string& piece : inserted) {
+        for (std::size_t position = 0; position <= words.size(); ++position) {
+          std::string bytes = std::string(shift, 'e') + words;
+          bytes.insert(shift + position, piece);
+          ASSERT_TRUE(decodes_as_plain(Encoding::kUtf8, path, bytes));
+        }
+      }
+    }
+  }
+}
+
+// Such text with random pieces in it, cut into blocks at every point.
+TEST(EncodingPaths, KeptWordsAtEverySplitPointDecodeAsPlain) {
+  std::mt19937 random(866);
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    for (int part = 0; part < 4; ++part) {
+      bytes += kept_words(random, 40);
+      bytes += random_text(Encoding::kUtf8, random).substr(0, 12);
+    }
+    for (const CodecPath path : fast_paths()) {
+      for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        ASSERT_TRUE(decodes_as_plain(Encoding::kUtf8, path, bytes, {cut})) << "cut at " << cut;
+      }
+      for (std::size_t length = 1; length <= 40; ++length) {
+        std::vector<std::size_t> ends;
+        for (std::size_t end = length; end < bytes.size(); end += length)
+          ends.push_back(end);
+        ASSERT_TRUE(decodes_as_plain(Encoding::kUtf8, path, bytes, ends)) << "blocks of " << length;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Encoding
 // ---------------------------------------------------------------------------
@@ -308,6 +377,46 @@ TEST(EncodingPaths, EverySymbolAtEveryPositionEncodesAsPlain) {
             for (const char32_t kept : kKeptKinds) {
               ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, symbols, std::u32string(1, kept)));
             }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every symbol at every position of a transcription mostly of kept characters of two
+// bytes, with letters of Latin-1 and signs of ASCII among them, which the vector path
+// takes sixteen symbols at a time; for kKeptSymbol, with a kept character of each kind.
+TEST(EncodingPaths, EverySymbolAmongKeptCharactersEncodesAsPlain) {
+  std::mt19937 random(1253);
+  std::uniform_int_distribution<int> roll(0, 9);
+  std::uniform_int_distribution<char32_t> two_bytes(0x80, 0x7FF);
+  constexpr std::size_t kLength = 90;
+  std::string symbols;
+  std::u32string kept;
+  for (std::size_t k = 0; k < kLength; ++k) {
+    const int kind = roll(random);
+    symbols += kind < 6 ? kKeptSymbol : kind < 8 ? ' ' : kind < 9 ? '\xE4' : '\n';
+    if (symbols.back() == kKeptSymbol) kept += two_bytes(random);
+  }
+  for (const CodecPath path : fast_paths()) {
+    for (const bool crlf : {false, true}) {
+      for (std::size_t position = 0; position < kLength; ++position) {
+        const auto kept_before = static_cast<std::size_t>(std::count(
+            symbols.begin(), symbols.begin() + static_cast<long>(position), kKeptSymbol));
+        std::u32string kept_without = kept;
+        if (symbols[position] == kKeptSymbol) kept_without.erase(kept_before, 1);
+        for (int value = 0; value < 256; ++value) {
+          std::string changed = symbols;
+          changed[position] = static_cast<char>(value);
+          if (value != kKeptSymbol) {
+            ASSERT_TRUE(encodes_as_plain(Encoding::kUtf8, path, crlf, changed, kept_without));
+            continue;
+          }
+          for (const char32_t kind : kKeptKinds) {
+            std::u32string with = kept_without;
+            with.insert(kept_before, 1, kind);
+            ASSERT_TRUE(encodes_as_plain(Encoding::kUtf8, path, crlf, changed, with));
           }
         }
       }

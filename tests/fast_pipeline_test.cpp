@@ -241,10 +241,10 @@ TEST(FastPipeline, AlternativeUmlautsCutAtEveryLengthGiveWhatThePassesGive) {
 // line, each with a line feed and without.
 TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
   const char* const kPatterns[] = {
-      "i\xDF",  "o\xDFu", "$\xDF\x37", "&uE",    "&",   "gu",     "&\xDFo", "9gg",
-      "I\xE0",  "L\xDF",  "e\xDCl",    "&&\x39", "&G",  "G\xDF",  "8Gg",    "a\xD6g",
-      "&cH",    "1i\xD6", "E\xDF\xDF", "agg",    "cci", "S\xF6s", "gg\xDC", "AiL",
-      "1\xE4Z", "Gg",     "ach",       "&1",     "&e",  "H\xDFc", "&&a",    "&gg"};
+      "i\xDF",     "o\xDFu", "$\xDF\x37", "&uE",    "&",      "gu",     "&\xDFo", "9gg", "I\xE0",
+      "L\xDF",     "e\xDCl", "&&\x39",    "&G",     "G\xDF",  "8Gg",    "a\xD6g", "&cH", "1i\xD6",
+      "E\xDF\xDF", "agg",    "cci",       "S\xF6s", "gg\xDC", "AiL",    "1\xE4Z", "Gg",  "ach",
+      "&1",        "&e",     "H\xDFc",    "&&a",    "&gg",    "$&\xDF", "Zz\xC4"};
   for (const engine::Build build : builds_here()) {
     for (const Language language : kBothLanguages) {
       for (const std::string pattern : kPatterns) {
@@ -261,6 +261,40 @@ TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
             EXPECT_TRUE(same_bytes(input, run_fast_pipeline_amid(input, 'a', language, build),
                                    stepwise(input, language)))
                 << language_name(language) << ", " << build_name(build);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Lines in which nearly every position starts a pair or a group, so that the marks of
+// whole blocks of 64 symbols are found and written at once (runs of pairs, groups three
+// places apart, groups chained through the middle symbol each moves), with one symbol
+// changed at every place across the end of the first block into one that breaks a
+// group, a doubling or repeat mark, or a consonant that starts one of its own, or cut
+// there and followed by vowels, so that the next block has its marks visited.
+TEST(FastPipeline, BlocksOfMarksGiveWhatThePassesGive) {
+  const char* const kPatterns[] = {"&G", "Gg", "&&9", "gu", "bnbxn", "&gg", "sxs", "ssx"};
+  const char kChanged[] = {' ', '1', 'Q', 'g', '&', 'x'};
+  for (const engine::Build build : builds_here()) {
+    for (const Language language : kBothLanguages) {
+      for (const std::string pattern : kPatterns) {
+        std::string repeated;
+        while (repeated.size() < 300)
+          repeated += pattern;
+        for (std::size_t place = 54; place <= 74; ++place) {
+          std::vector<std::string> lines = {repeated.substr(0, place) +
+                                            std::string(repeated.size() - place, 'a')};
+          for (const char changed : kChanged) {
+            lines.push_back(repeated);
+            lines.back()[place] = changed;
+          }
+          for (const std::string& line : lines) {
+            EXPECT_TRUE(same_bytes(line, run_fast_pipeline_amid(line, 'a', language, build),
+                                   stepwise(line, language)))
+                << language_name(language) << ", " << build_name(build) << ", " << pattern
+                << " changed at " << place;
           }
         }
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/encoding/kept_blocks.h"
 #include "app/line_ends.h"
 
 namespace scribora {
@@ -129,8 +130,7 @@ bool TextInput::read_block() {
 std::size_t TextInput::kept_count(std::string_view symbols) const {
   // Most texts keep no character at all, and then no symbol needs to be looked at.
   if (kept_from_ == kept_.size()) return 0;
-  // Counted in one sweep: in a text mostly outside Windows-1252 every other symbol is one.
-  return static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), kKeptSymbol));
+  return characters::count_kept_symbols(symbols.data(), symbols.size());
 }
 
 std::size_t TextInput::whole_line_end(std::size_t longest) {

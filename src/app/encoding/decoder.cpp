@@ -4,10 +4,16 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "app/encoding/ascii_runs.h"
 #include "app/encoding/blocks.h"
+#include "app/encoding/kept_blocks.h"
 #include "app/encoding/utf8.h"
+
+#if SCRIBORA_KEPT_BLOCKS
+#include <immintrin.h>
+#endif
 
 namespace scribora {
 namespace {
@@ -88,10 +94,10 @@ class SymbolWriter {
     }
   }
 
-  // Room for at least one kept character from where the next goes; a decoder writes
-  // them there up to `kept_end()` and then says where it stopped.
-  char32_t* kept_room() {
-    if (kept_out_ == kept_end_) make_kept_room();
+  // Room for at least `least` kept characters (at most kKeptRoom) from where the next
+  // goes; a decoder writes them there up to `kept_end()` and then says where it stopped.
+  char32_t* kept_room(std::size_t least = 1) {
+    if (static_cast<std::size_t>(kept_end_ - kept_out_) < least) make_kept_room();
     return kept_out_;
   }
   char32_t* kept_end() const { return kept_end_; }
@@ -228,10 +234,15 @@ std::size_t utf8_fast_step(const unsigned char* bytes, std::size_t size, std::si
   return at + 2;
 }
 
-// Whether the two bytes at `bytes` are a character from U+0380 to U+04FF: Greek and
-// Cyrillic, of which Windows-1252 has none and none joins the letter before it.
-bool is_greek_or_cyrillic(const unsigned char* bytes) {
-  return bytes[0] >= 0xCE && bytes[0] <= 0xD3 && (bytes[1] & 0xC0) == 0x80;
+// The first bytes of the characters from U+0340 to U+07FF (Greek, Cyrillic, Armenian,
+// Hebrew, Arabic and more), of which Windows-1252 has none and none joins the letter
+// before it: each is kept.
+constexpr unsigned char kFirstKeptLead = 0xCD;
+constexpr unsigned char kLastKeptLead = 0xDF;
+
+// Whether the two bytes at `bytes` are such a character.
+bool is_kept_of_two_bytes(const unsigned char* bytes) {
+  return bytes[0] >= kFirstKeptLead && bytes[0] <= kLastKeptLead && (bytes[1] & 0xC0) == 0x80;
 }
 
 // In a text mostly outside Windows-1252 nearly every character is of two bytes and kept,
@@ -241,14 +252,14 @@ bool is_greek_or_cyrillic(const unsigned char* bytes) {
 // selects what is stored rather than which way the code goes, as the words' lengths are
 // no pattern a processor could foresee; a character's value is stored in any case, and
 // counted only when kept.
-std::size_t decode_greek_or_cyrillic_run(const unsigned char* bytes, std::size_t size,
-                                         std::size_t at, SymbolWriter& writer) {
+std::size_t decode_two_byte_run(const unsigned char* bytes, std::size_t size, std::size_t at,
+                                SymbolWriter& writer) {
   char* out = writer.room();
   char32_t* kept = writer.kept_room();
   char32_t* const kept_end = writer.kept_end();
   while (at + 1 < size && kept != kept_end) {
     const unsigned char byte = bytes[at];
-    const bool two_bytes = is_greek_or_cyrillic(bytes + at);
+    const bool two_bytes = is_kept_of_two_bytes(bytes + at);
     if (!two_bytes && !is_own_symbol_in_utf8(byte)) break;
     *kept = static_cast<char32_t>((byte & 0x1F) << 6 | (bytes[at + 1] & 0x3F));
     kept += two_bytes;
@@ -260,6 +271,113 @@ std::size_t decode_greek_or_cyrillic_run(const unsigned char* bytes, std::size_t
   return at;
 }
 
+#if SCRIBORA_KEPT_BLOCKS
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i shuffle_of(const Shuffle& shuffle) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle.data()));
+}
+
+// The same run sixteen bytes at a time, and the letters of Latin-1 among it too (the
+// words of a German text in another script keep their umlauts), as long as sixteen bytes
+// and the one after them are there; returns where it stopped: at the first byte that is
+// none of these, or at a character that the sixteen bytes cut. A block is decoded by
+// the masks of its first bytes and continuations: its symbols are its bytes with the
+// continuations taken out, a kept character's first byte made kKeptSymbol and a
+// letter's its byte; the kept characters' values, worked out at every byte from it and
+// the next, are packed from where their first bytes stand.
+SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char* bytes,
+                                                            std::size_t size, std::size_t at,
+                                                            SymbolWriter& writer) {
+  // The room for the kept characters is made before a number of blocks, so that no call
+  // to make it comes between them; a block stores two times four values.
+  constexpr int kBlocksAtOnce = 64;
+  constexpr std::size_t kKeptRoom = 8 * kBlocksAtOnce;
+  const auto bytes_of = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  const auto mask_of = [](__m128i flags) {
+    return static_cast<unsigned>(_mm_movemask_epi8(flags));
+  };
+  // Signed, the bytes from 0x80 are below zero: the continuations below 0xC0 most of all.
+  const __m128i above_continuations = bytes_of(0xC0);
+  const __m128i below_kept_leads = bytes_of(kFirstKeptLead - 1);
+  const __m128i above_kept_leads = bytes_of(kLastKeptLead + 1);
+  const __m128i letter_lead_bits = bytes_of(0xFE);
+  const __m128i letter_lead = bytes_of(0xC2);
+  const __m128i below_letters = bytes_of(0xA0 - 1);
+  const __m128i lead_low_bits = bytes_of(0x03);
+  const __m128i continuation_bits = bytes_of(0x3F);
+  const __m128i kept_symbols = bytes_of(kKeptSymbol);
+  // The bits of a character's first byte and its continuation, and what they weigh.
+  const __m128i value_bits = _mm_set1_epi16(0x3F1F);
+  const __m128i value_weights = _mm_set1_epi16(0x0140);
+  char* out = writer.room();
+  char32_t* kept = nullptr;
+  bool stopped = false;
+  while (!stopped && at + 17 <= size) {
+    kept = writer.kept_room(kKeptRoom);
+    for (int count = 0; count < kBlocksAtOnce && at + 17 <= size; ++count) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+      const __m128i kept_leads = _mm_and_si128(_mm_cmpgt_epi8(block, below_kept_leads),
+                                               _mm_cmplt_epi8(block, above_kept_leads));
+      // The letter a first byte 0xC2 or 0xC3 gives with the next byte, and whether it is one
+      // of U+00A0 to U+00FF.
+      const __m128i letters = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(block, lead_low_bits), 6),
+                                           _mm_and_si128(next, continuation_bits));
+      const __m128i letter_leads =
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(block, letter_lead_bits), letter_lead),
+                        _mm_cmpgt_epi8(letters, below_letters));
+      const unsigned continuations = mask_of(_mm_cmplt_epi8(block, above_continuations));
+      const unsigned own = mask_of(_mm_cmpgt_epi8(block, kept_symbols));
+      const unsigned kept_lead_mask = mask_of(kept_leads);
+      const unsigned leads = kept_lead_mask | mask_of(letter_leads);
+      // A byte that is none of these, a continuation after no first byte, or a first byte
+      // before no continuation stops the run.
+      const unsigned stops =
+          (~(leads | continuations | own) | (continuations ^ leads << 1)) & 0xFFFF;
+      auto length = static_cast<unsigned>(std::countr_zero(stops | 0x10000));
+      // A first byte just before the stop, or last in the block, waits.
+      length -= (leads << 1) >> length & 1;
+      const unsigned within = (1u << length) - 1;
+
+      __m128i symbols = _mm_blendv_epi8(block, letters, letter_leads);
+      symbols = _mm_blendv_epi8(symbols, kept_symbols, kept_leads);
+      const unsigned symbol_bytes = ~continuations & within;
+      const __m128i first_half =
+          _mm_shuffle_epi8(symbols, shuffle_of(kPackBytes[symbol_bytes & 0xFF]));
+      const __m128i second_half =
+          _mm_shuffle_epi8(_mm_srli_si128(symbols, 8), shuffle_of(kPackBytes[symbol_bytes >> 8]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), first_half);
+      out += std::popcount(symbol_bytes & 0xFF);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), second_half);
+      out += std::popcount(symbol_bytes >> 8);
+
+      // Each byte and the next as a 16-bit lane, and the value they would make; a kept
+      // character's first byte has a continuation after it, so at most four of eight are.
+      const __m128i first_values = _mm_maddubs_epi16(
+          _mm_and_si128(_mm_unpacklo_epi8(block, next), value_bits), value_weights);
+      const __m128i second_values = _mm_maddubs_epi16(
+          _mm_and_si128(_mm_unpackhi_epi8(block, next), value_bits), value_weights);
+      const unsigned kept_here = kept_lead_mask & within;
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(kept),
+          _mm_shuffle_epi8(first_values, shuffle_of(kPackLanesWidened[kept_here & 0xFF])));
+      kept += std::popcount(kept_here & 0xFF);
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(kept),
+          _mm_shuffle_epi8(second_values, shuffle_of(kPackLanesWidened[kept_here >> 8])));
+      kept += std::popcount(kept_here >> 8);
+      at += length;
+      if (stops != 0) {
+        stopped = true;
+        break;
+      }
+    }
+    writer.kept_advance(kept);
+  }
+  writer.advance(static_cast<std::size_t>(out - writer.room()));
+  return at;
+}
+#endif
+
 // A block of sixteen bytes that holds characters beyond ASCII is gone through by the
 // mask of where they start: the bytes between them are copied sixteen at a time. A
 // character that starts in the block may end three bytes past it, and each copy may
@@ -267,6 +385,14 @@ std::size_t decode_greek_or_cyrillic_run(const unsigned char* bytes, std::size_t
 template <typename Scan>
 std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool at_end,
                              SymbolWriter& writer) {
+  // The run of kept characters in blocks where the path and the processor have them.
+  const auto two_byte_run = [&](std::size_t from) {
+#if SCRIBORA_KEPT_BLOCKS
+    if (std::is_same_v<Scan, VectorScan> && kept_blocks_run_here())
+      from = decode_two_byte_blocks(bytes, size, from, writer);
+#endif
+    return decode_two_byte_run(bytes, size, from, writer);
+  };
   std::size_t at = 0;
   while (at + 36 <= size) {
     unsigned specials = Scan::utf8_specials(bytes + at);
@@ -275,8 +401,8 @@ std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool 
       const auto special = static_cast<std::size_t>(std::countr_zero(specials));
       std::memcpy(writer.room(), bytes + at + from, 16);
       writer.advance(special - from);
-      from = (is_greek_or_cyrillic(bytes + at + special)
-                  ? decode_greek_or_cyrillic_run(bytes, size, at + special, writer)
+      from = (is_kept_of_two_bytes(bytes + at + special)
+                  ? two_byte_run(at + special)
                   : utf8_fast_step(bytes, size, at + special, at_end, writer)) -
              at;
       specials &= from < 16 ? ~0u << from : 0;

@@ -86,6 +86,14 @@ bool is_utf8_beyond_ascii(std::string_view window) {
   std::size_t at = 0;
   while (at < window.size()) {
     at += unchanged_run(bytes + at, window.size() - at, false);
+    // In a text mostly outside Windows-1252 nearly every character is of two bytes: a
+    // first byte of two before a continuation is always a whole valid sequence, and a
+    // run of such characters is gone over without the full reading.
+    while (at + 1 < window.size() && bytes[at] >= 0xC2 && bytes[at] <= 0xDF &&
+           (bytes[at + 1] & 0xC0) == 0x80) {
+      multi_byte_seen = true;
+      at += 2;
+    }
     if (at == window.size()) break;
     if (bytes[at] < 0x80) {  // the zero byte or U+0001, ASCII too
       ++at;

@@ -4,8 +4,14 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "app/encoding/blocks.h"
+#include "app/encoding/kept_blocks.h"
+
+#if SCRIBORA_KEPT_BLOCKS
+#include <immintrin.h>
+#endif
 
 namespace scribora {
 namespace {
@@ -194,6 +200,117 @@ bool is_kept_of_two_bytes(unsigned char symbol, std::u32string_view kept, std::s
   return at;
 }
 
+#if SCRIBORA_KEPT_BLOCKS
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i shuffle_of(const Shuffle& shuffle) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffle.data()));
+}
+
+// Eight of the kept characters from `kept`, as 16-bit lanes (those beyond U+FFFF as
+// 0xFFFF, any above 0x7FFFFFFF as 0, all of them more than two bytes or none), spread to
+// the lanes that `mask` marks.
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i spread_kept(const char32_t* kept, unsigned mask) {
+  const __m128i values =
+      _mm_packus_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kept)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + 4)));
+  return _mm_shuffle_epi8(values, shuffle_of(kSpreadLanes[mask]));
+}
+
+// Whether each 16-bit lane of `values` is a character of two bytes in UTF-8, U+0080 to
+// U+07FF.
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i of_two_bytes(__m128i values) {
+  const __m128i above_lowest = _mm_sub_epi16(values, _mm_set1_epi16(0x80));
+  return _mm_cmpeq_epi16(_mm_min_epu16(above_lowest, _mm_set1_epi16(0x800 - 0x80 - 1)),
+                         above_lowest);
+}
+
+// The UTF-8 bytes of the characters in the 16-bit lanes of `own_symbols`, or of
+// `kept_values` where `is_kept`, the first of each the lane's low byte: ASCII as its
+// byte (the high byte to be left out), the others as two bytes where `two_bytes`.
+SCRIBORA_FOR_KEPT_BLOCKS inline __m128i utf8_lanes(__m128i own_symbols, __m128i kept_values,
+                                                   __m128i is_kept, __m128i two_bytes) {
+  const __m128i code_points = _mm_blendv_epi8(own_symbols, kept_values, is_kept);
+  const __m128i both = _mm_or_si128(
+      _mm_or_si128(_mm_srli_epi16(code_points, 6), _mm_set1_epi16(static_cast<short>(0x80C0))),
+      _mm_slli_epi16(_mm_and_si128(code_points, _mm_set1_epi16(0x3F)), 8));
+  return _mm_blendv_epi8(code_points, both, two_bytes);
+}
+
+// Writes the low eight bytes of `bytes` that `mask` marks at `out`, in their order, and
+// returns the end of what it wrote.
+SCRIBORA_FOR_KEPT_BLOCKS inline char* put_packed(__m128i bytes, unsigned mask, char* out) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                   _mm_shuffle_epi8(bytes, shuffle_of(kPackBytes[mask])));
+  return out + std::popcount(mask);
+}
+
+// The same run sixteen symbols at a time, as long as sixteen symbols lie before `end`
+// and sixteen kept characters after `next_kept`; returns where it stopped, at the first
+// symbol that is none of these. A block is encoded by the masks of its kept symbols and
+// its letters: the kept characters' values are spread to where their symbols stand,
+// every symbol is given the two bytes of its character as a 16-bit lane, and the lanes'
+// bytes are packed with the second byte of each ASCII symbol left out.
+SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_two_byte_blocks(
+    const unsigned char* symbols, std::size_t end, std::size_t at, bool crlf_line_ends,
+    std::u32string_view kept, std::size_t& next_kept_io, char*& out_io) {
+  const auto bytes_of = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+  const auto mask_of = [](__m128i flags) {
+    return static_cast<unsigned>(_mm_movemask_epi8(flags));
+  };
+  const __m128i kept_symbols = bytes_of(kKeptSymbol);
+  // Signed, the bytes from 0x80 are below zero, and the letters from 0xA0 above the rest.
+  const __m128i below_letters = bytes_of(0xA0 - 1);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i line_feeds = bytes_of(crlf_line_ends ? '\n' : kKeptSymbol);
+  const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  char* out = out_io;
+  std::size_t next_kept = next_kept_io;
+  while (at + 16 <= end && kept.size() - next_kept >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + at));
+    const __m128i of_kept = _mm_cmpeq_epi8(block, kept_symbols);
+    const __m128i letters =
+        _mm_and_si128(_mm_cmpgt_epi8(block, below_letters), _mm_cmplt_epi8(block, zero));
+    // ASCII but U+0000, kKeptSymbol and, with CR LF, the line feed.
+    const __m128i own =
+        _mm_andnot_si128(_mm_cmpeq_epi8(block, line_feeds), _mm_cmpgt_epi8(block, kept_symbols));
+    const unsigned kept_mask = mask_of(of_kept);
+    const __m128i first_kept = spread_kept(kept.data() + next_kept, kept_mask & 0xFF);
+    const __m128i second_kept =
+        spread_kept(kept.data() + next_kept + std::popcount(kept_mask & 0xFF), kept_mask >> 8);
+    const __m128i first_of_kept = _mm_cvtepi8_epi16(of_kept);
+    const __m128i second_of_kept = _mm_cvtepi8_epi16(_mm_srli_si128(of_kept, 8));
+    // A kept character that is not of two bytes stops the run.
+    const unsigned not_of_two_bytes =
+        ~mask_of(_mm_packs_epi16(of_two_bytes(first_kept), of_two_bytes(second_kept))) & kept_mask;
+    const unsigned stops =
+        (~(kept_mask | mask_of(letters) | mask_of(own)) | not_of_two_bytes) & 0xFFFF;
+    const auto length = static_cast<unsigned>(std::countr_zero(stops | 0x10000));
+    const __m128i within = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(length)), positions);
+
+    const __m128i two_bytes = _mm_or_si128(of_kept, letters);
+    // Each symbol's character as a 16-bit lane, and its bytes.
+    const __m128i first = utf8_lanes(_mm_cvtepu8_epi16(block), first_kept, first_of_kept,
+                                     _mm_cvtepi8_epi16(two_bytes));
+    const __m128i second =
+        utf8_lanes(_mm_cvtepu8_epi16(_mm_srli_si128(block, 8)), second_kept, second_of_kept,
+                   _mm_cvtepi8_epi16(_mm_srli_si128(two_bytes, 8)));
+    // The first byte of every symbol, the second of those of two bytes.
+    const __m128i second_bytes = _mm_and_si128(within, two_bytes);
+    const unsigned first_written = mask_of(_mm_unpacklo_epi8(within, second_bytes));
+    const unsigned second_written = mask_of(_mm_unpackhi_epi8(within, second_bytes));
+    out = put_packed(first, first_written & 0xFF, out);
+    out = put_packed(_mm_srli_si128(first, 8), first_written >> 8, out);
+    out = put_packed(second, second_written & 0xFF, out);
+    out = put_packed(_mm_srli_si128(second, 8), second_written >> 8, out);
+    next_kept += static_cast<std::size_t>(std::popcount(kept_mask & ((1u << length) - 1)));
+    at += length;
+    if (stops != 0) break;
+  }
+  out_io = out;
+  next_kept_io = next_kept;
+  return at;
+}
+#endif
+
 // A transcription has a glyph code beyond ASCII every few symbols, nearly all of them
 // letters that Latin-1 shares, and a text outside Windows-1252 keeps characters that
 // are mostly of two bytes (Cyrillic, Greek). A block of sixteen symbols that holds such
@@ -202,6 +319,15 @@ bool is_kept_of_two_bytes(unsigned char symbol, std::u32string_view kept, std::s
 // sixteen symbols past the block, so the blocks stop 32 symbols before the end.
 template <typename Scan>
 void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
+  // The run of kept characters in blocks where the path and the processor have them.
+  const auto two_byte_run = [&](std::size_t end, std::size_t from, bool crlf_line_ends,
+                                std::u32string_view kept, std::size_t& next_kept, char*& out) {
+#if SCRIBORA_KEPT_BLOCKS
+    if (std::is_same_v<Scan, VectorScan> && kept_blocks_run_here())
+      from = encode_two_byte_blocks(symbols, end, from, crlf_line_ends, kept, next_kept, out);
+#endif
+    return encode_two_byte_run(symbols, end, from, crlf_line_ends, kept, next_kept, out);
+  };
   // Copies of what the loop changes or reads, which the bytes it stores could
   // otherwise be taken to change.
   char* out = writer.out;
@@ -225,8 +351,8 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
       } else if (is_kept_of_two_bytes(symbol, kept, next_kept)) {
         // The run stops sixteen symbols before the end, so that the block's last copy,
         // from where it ends, still has room.
-        const std::size_t run = encode_two_byte_run(symbols, size - 16, at + special,
-                                                    crlf_line_ends, kept, next_kept, out);
+        const std::size_t run =
+            two_byte_run(size - 16, at + special, crlf_line_ends, kept, next_kept, out);
         // The block ends where the run does when that lies past it.
         from = run - at;
         if (from < 16) {

@@ -1,5 +1,6 @@
 // The fused step of the doubling and repeat marks.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 
@@ -7,6 +8,7 @@
 #include "engine/fast/candidates.h"
 #include "engine/fast/fast_steps.h"
 #include "engine/fast/positions.h"
+#include "engine/fast/shuffles.h"
 #include "engine/language.h"
 #include "engine/rules/mark_rules.h"
 #include "engine/rules/passes.h"
@@ -41,15 +43,23 @@ struct ComingBack {
 constexpr Reach kComingBackReach{0, 2};
 static_assert(kBlockSize + kComingBackReach.ahead <= kPadding);
 
+// How the step finds the consonants among sixteen symbols: by the sets' compares, on
+// every processor, and with no block written whole.
+struct ScanBySets {
+  static constexpr bool kWholeBlocks = false;
+  static unsigned consonants(const char* at) { return consonants_among(load(at)); }
+};
+
 // The consonants that come back one place on (pairs) and two (groups) in the block of
 // 64 positions at `block`, of which `count` lie in the working string. Near the end of
 // the line the symbol compared may lie past the terminator, so the rules test again there.
+template <class Scan>
 ComingBack consonants_coming_back(const char* block, std::size_t count) {
   ComingBack back{0, 0};
   for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
     const char* const at = block + sixteen;
     const Sixteen symbols = load(at);
-    const unsigned consonants = consonants_among(symbols);
+    const unsigned consonants = Scan::consonants(at);
     back.pairs |= PositionMask{consonants & equal(symbols, load(at + 1))} << sixteen;
     back.groups |= PositionMask{consonants & equal(symbols, load(at + 2))} << sixteen;
   }
@@ -114,18 +124,293 @@ void mark_groups(char* working, std::size_t length, std::size_t first, PositionM
 // one that starts or comes back on it, which is no consonant.
 static_assert(kDoublingMarks.contains(kDoublingMark));
 
+// Of a run of pairs next to each other, the first is marked, and then every other one:
+// the doubling mark written in place of the second symbol of a pair is no consonant, so
+// the pair that starts there stays, and the one after it sees what it saw before.
+PositionMask pairs_marked_in_runs(PositionMask pairs) {
+  constexpr PositionMask kEven = 0x5555555555555555;
+  const PositionMask starts = pairs & ~(pairs << 1);
+  // Adding the start of a run carries through it and clears it.
+  const PositionMask in_runs_from_even = pairs & ~(pairs + (starts & kEven));
+  return (in_runs_from_even & kEven) | (pairs & ~in_runs_from_even & ~kEven);
+}
+
+// Of groups that the rule marks on the symbols as they stand, the first is marked, and
+// each after it that starts three places or more after the last one marked: a marked
+// group at j leaves the repeat mark at j+1, which starts none, and the middle symbol at
+// j+2, which starts none where no group is chained to it. The groups are taken eight
+// positions at a time, by a table of what eight positions mark after each way the two
+// before them were marked.
+struct EightApart {
+  unsigned char marked;
+  unsigned char last_two;  // bit 0 for the last of the eight marked, bit 1 for the one before
+};
+
+constexpr std::array<EightApart, 4 * 256> kEightApart = [] {
+  std::array<EightApart, 4 * 256> table{};
+  for (unsigned before = 0; before < 4; ++before) {
+    for (unsigned groups = 0; groups < 256; ++groups) {
+      unsigned last_two = before;
+      unsigned marked = 0;
+      for (unsigned k = 0; k < 8; ++k) {
+        const unsigned marks = ((groups >> k) & 1u) != 0 && last_two == 0 ? 1u : 0u;
+        marked |= marks << k;
+        last_two = (last_two << 1 | marks) & 3u;
+      }
+      table[before << 8 | groups] = {static_cast<unsigned char>(marked),
+                                     static_cast<unsigned char>(last_two)};
+    }
+  }
+  return table;
+}();
+
+PositionMask groups_marked_apart(PositionMask groups) {
+  if ((groups & (groups << 1 | groups << 2)) == 0) return groups;
+  PositionMask marked = 0;
+  unsigned last_two = 0;
+  for (std::size_t eight = 0; eight < kBlockSize; eight += 8) {
+    const EightApart& of_eight =
+        kEightApart[last_two << 8 | (static_cast<unsigned>(groups >> eight) & 0xFFu)];
+    marked |= PositionMask{of_eight.marked} << eight;
+    last_two = of_eight.last_two;
+  }
+  return marked;
+}
+
+// The same where the middle symbol of a group, moved two places on, may start a group:
+// `moved_in` holds the positions where the group two places before, if marked, starts
+// one. The groups are taken four positions at a time, by a table of what four positions
+// mark after each way the two before them were marked.
+constexpr std::array<EightApart, 4 * 256> kFourChained = [] {
+  std::array<EightApart, 4 * 256> table{};
+  for (unsigned before = 0; before < 4; ++before) {
+    for (unsigned groups = 0; groups < 16; ++groups) {
+      for (unsigned moved_in = 0; moved_in < 16; ++moved_in) {
+        unsigned last_two = before;
+        unsigned marked = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+          const unsigned starts = (last_two & 2u) != 0 ? moved_in >> k : groups >> k;
+          const unsigned marks = (starts & 1u) != 0 && (last_two & 1u) == 0 ? 1u : 0u;
+          marked |= marks << k;
+          last_two = (last_two << 1 | marks) & 3u;
+        }
+        table[before << 8 | groups << 4 | moved_in] = {static_cast<unsigned char>(marked),
+                                                       static_cast<unsigned char>(last_two)};
+      }
+    }
+  }
+  return table;
+}();
+
+PositionMask groups_marked_chained(PositionMask groups, PositionMask moved_in) {
+  PositionMask marked = 0;
+  unsigned last_two = 0;
+  for (std::size_t four = 0; four < kBlockSize; four += 4) {
+    const unsigned index = last_two << 8 | (static_cast<unsigned>(groups >> four) & 0xFu) << 4 |
+                           (static_cast<unsigned>(moved_in >> four) & 0xFu);
+    marked |= PositionMask{kFourChained[index].marked} << four;
+    last_two = kFourChained[index].last_two;
+  }
+  return marked;
+}
+
+// Where a block holds many candidates, the rules are tested on all its symbols at once.
+// A pair's symbols are changed only by the pair before it, and a group's only by the two
+// groups before it, so the marks of a block follow from what the rules say of its
+// symbols as they stand, with no rule tested again: the step is as many instructions a
+// block however many marks it writes. Only a group whose middle symbol, moved two places
+// on, may start a group of its own takes the visits.
+inline constexpr int kWholeBlockFrom = 8;
+
+// The groups the rule finds on the symbols as they stand, and bit k of `moved` for the
+// group it finds at k + 2 where the group at k moved its middle symbol there.
+struct GroupsFound {
+  PositionMask here;
+  PositionMask moved;
+};
+
+// The groups a block marks, and those of them whose middle symbol, moved two places on,
+// starts a group of its own.
+struct MarkedGroups {
+  PositionMask marked;
+  PositionMask moved_middle_starts;
+};
+
+// What the next window visits after the groups of a block were marked whole: as where
+// they are visited, the repeat mark one place on starts no group, and the middle symbol
+// two places on starts one only where it comes back.
+void after_marked_groups(const MarkedGroups& groups, PositionMask& next_window) {
+  if (kEveryPosition) return;
+  PositionMask within = 0;
+  take_out_further_on(within, next_window, groups.marked, 1);
+  take_out_further_on(within, next_window, groups.marked & ~groups.moved_middle_starts, 2);
+  add_further_on(within, next_window, groups.moved_middle_starts, 2);
+}
+
+template <class Scan>
+bool whole_block_pays(PositionMask candidates) {
+  return Scan::kWholeBlocks && std::popcount(candidates) >= kWholeBlockFrom;
+}
+
+#if SCRIBORA_SHUFFLES
+// The same in the build for AVX2, whose processors have the byte shuffles of SSSE3 and
+// the blend of SSE4.1: the consonants are looked up by the symbols' halves, and the
+// blocks with many candidates are marked whole, the marks written sixteen at a time.
+struct ScanWithShuffles {
+  static constexpr bool kWholeBlocks = true;
+
+  // Every consonant is below 128, so the table of the symbols from 128 on is not looked
+  // up: the shuffle gives zero for an index whose top bit is set.
+  SCRIBORA_FOR_SHUFFLES static unsigned consonants(const char* at) {
+    static constexpr SetByNibbles kTables = by_nibbles(kConsonants);
+    static_assert(std::ranges::none_of(kConsonants.members(),
+                                       [](char symbol) { return (symbol & 0x80) != 0; }));
+    const Nibbles nibbles = nibbles_of(at);
+    const __m128i row = _mm_shuffle_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.below_128)), nibbles.symbols);
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, nibbles.bit), nibbles.bit)));
+  }
+
+  // The symbols that come back one place on among the 64 positions at `from`, of which
+  // `count` lie in the working string: where pairs may start.
+  SCRIBORA_FOR_SHUFFLES static PositionMask symbols_coming_back(const char* from,
+                                                                std::size_t count) {
+    PositionMask back = 0;
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+      const char* const at = from + sixteen;
+      back |= PositionMask{equal(load(at), load(at + 1))} << sixteen;
+    }
+    return back & inside(count);
+  }
+
+  // The pairs that the rule marks among the 64 positions at `from`, of which `count`
+  // lie in the working string, where it has run on every pair before them.
+  template <bool doubling_wins>
+  SCRIBORA_FOR_SHUFFLES static PositionMask pairs_marked(const char* from, std::size_t count) {
+    PositionMask pairs = 0;
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+      const char* const at = from + sixteen;
+      const Sixteen symbols = load(at);
+      const Sixteen after_pair = load(at + 2);
+      unsigned found =
+          consonants(at) & equal(symbols, load(at + 1)) & ~members_of<kRepeatMarks>(after_pair);
+      if (!doubling_wins) found &= ~equal(symbols, after_pair);
+      pairs |= PositionMask{found} << sixteen;
+    }
+    return pairs_marked_in_runs(pairs & inside(count));
+  }
+
+  // The groups that the rule finds at the 64 positions at `from`, `to_end` symbols before
+  // the end of the working string, on the symbols as they stand, and those it finds two
+  // places on where the group at each position has moved its middle symbol there. The
+  // rule's symbols of both are those of the masks found for the first, moved back; past
+  // them, for the last two moved, the rule's tests that are not read pass.
+  template <bool doubling_wins>
+  SCRIBORA_FOR_SHUFFLES static GroupsFound groups_by_rule(const char* from, std::size_t to_end) {
+    PositionMask comes_back = 0;
+    PositionMask repeated_consonants = 0;
+    PositionMask middle_breakers = 0;
+    PositionMask middle_comes_back = 0;
+    PositionMask middle_repeated = 0;
+    PositionMask middle_marks = 0;
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+      const char* const at = from + sixteen;
+      const Sixteen repeated = load(at);
+      const Sixteen middle = load(at + 1);
+      comes_back |= PositionMask{equal(repeated, load(at + 2))} << sixteen;
+      repeated_consonants |= PositionMask{consonants(at)} << sixteen;
+      middle_breakers |= PositionMask{members_of<kGroupBreakers>(middle)} << sixteen;
+      middle_comes_back |= PositionMask{equal(middle, load(at + 4))} << sixteen;
+      if (doubling_wins) {
+        middle_repeated |= PositionMask{equal(middle, repeated)} << sixteen;
+        middle_marks |= PositionMask{members_of<kDoublingMarks>(middle)} << sixteen;
+      }
+    }
+    const auto beyond = [&](const SymbolSet& set, std::size_t place) {
+      return PositionMask{set.contains(from[kBlockSize + place])};
+    };
+    const PositionMask middle_consonants = repeated_consonants >> 1 | beyond(kConsonants, 0) << 63;
+    // Moved to k + 2, the middle symbol of k is repeated; the symbol after it, the new
+    // middle, is at k + 3 and the one that comes back at k + 4.
+    PositionMask here = repeated_consonants & comes_back & ~middle_breakers;
+    PositionMask moved = middle_consonants & middle_comes_back & ~(middle_breakers >> 2);
+    if (doubling_wins) {
+      const PositionMask marks_three_on =
+          middle_marks >> 2 | beyond(kDoublingMarks, 1) << 62 | beyond(kDoublingMarks, 2) << 63;
+      here &= ~middle_repeated & ~middle_marks & ~marks_three_on;
+      moved &= ~(comes_back >> 1) & ~marks_three_on & ~(marks_three_on >> 2);
+    }
+    // A group's last symbol is at most the last of the line.
+    const auto starts_before_end = [&](std::size_t offset) {
+      return inside(to_end > offset + 2 ? to_end - offset - 2 : 0);
+    };
+    return {here & starts_before_end(0), moved & starts_before_end(2)};
+  }
+
+  // The groups marked among the 64 positions at `from`, `to_end` symbols before the end
+  // of the working string, where the rule has run on every group before them, and of
+  // them those whose middle symbol, moved two places on, starts a group.
+  template <bool doubling_wins>
+  SCRIBORA_FOR_SHUFFLES static MarkedGroups groups_marked(const char* from, std::size_t to_end) {
+    const GroupsFound found = groups_by_rule<doubling_wins>(from, to_end);
+    if ((found.here & found.moved) == 0) return {groups_marked_apart(found.here), 0};
+    const PositionMask marked = groups_marked_chained(found.here, found.moved << 2);
+    return {marked, marked & found.moved};
+  }
+
+  // Writes `mark` at each position of the 64 at `from` that `marks` holds.
+  SCRIBORA_FOR_SHUFFLES static void write_marks(char* from, PositionMask marks, char mark) {
+    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
+      char* const at = from + sixteen;
+      const __m128i marked = bits_as_bytes(static_cast<unsigned>(marks >> sixteen) & 0xFFFFu);
+      store(at, _mm_blendv_epi8(load(at), every_byte(mark), marked));
+    }
+  }
+
+  // Writes the groups `marked` of the 64 positions at `from`, three places or more
+  // apart: the repeat mark one place on, the middle symbol two. The last sixteen are
+  // written first, so that each middle symbol is read before the mark takes its place.
+  SCRIBORA_FOR_SHUFFLES static void write_groups(char* from, PositionMask marked) {
+    if (marked >> (kBlockSize - 1) != 0) from[kBlockSize + 1] = from[kBlockSize];
+    for (std::size_t sixteen = kBlockSize; sixteen != 0;) {
+      sixteen -= 16;
+      char* const at = from + 1 + sixteen;
+      const __m128i repeat_marks =
+          bits_as_bytes(static_cast<unsigned>(marked >> sixteen) & 0xFFFFu);
+      const __m128i middles =
+          bits_as_bytes(static_cast<unsigned>((marked << 1) >> sixteen) & 0xFFFFu);
+      const __m128i with_marks = _mm_blendv_epi8(load(at), every_byte(kRepeatMark), repeat_marks);
+      store(at, _mm_blendv_epi8(with_marks, load(at - 1), middles));
+    }
+  }
+
+  SCRIBORA_FOR_SHUFFLES static PositionMask inside(std::size_t count) {
+    return count == 0 ? 0 : ~PositionMask{0} >> (kBlockSize - std::min(count, kBlockSize));
+  }
+};
+#endif
+
 // The window of each block is the block moved back `kGroupsBehind` places.
+template <class Scan>
 std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
   constexpr std::size_t kGroupsBehind = 2;
   const auto nothing_after = [](std::size_t, PositionMask) {};
   PositionMask groups_left = 0;
   std::size_t block = 0;
   for (; block < length; block += kBlockSize) {
-    const ComingBack back = consonants_coming_back(working + block, length - block);
+    const ComingBack back = consonants_coming_back<Scan>(working + block, length - block);
     PositionMask marked_pairs = 0;
-    for (PositionMask pairs = back.pairs; pairs != 0; pairs &= pairs - 1) {
-      const std::size_t slot = static_cast<std::size_t>(std::countr_zero(pairs));
-      marked_pairs |= PositionMask{mark_pair(working, block + slot, true)} << slot;
+    if (whole_block_pays<Scan>(back.pairs)) {
+      if constexpr (Scan::kWholeBlocks) {
+        marked_pairs = Scan::template pairs_marked<true>(working + block, length - block);
+        if (marked_pairs != 0) Scan::write_marks(working + block + 1, marked_pairs, kDoublingMark);
+      }
+    } else {
+      for (PositionMask pairs = back.pairs; pairs != 0; pairs &= pairs - 1) {
+        const std::size_t slot = static_cast<std::size_t>(std::countr_zero(pairs));
+        marked_pairs |= PositionMask{mark_pair(working, block + slot, true)} << slot;
+      }
     }
     // A pair marked at k leaves a doubling mark at k+1, so the groups from k-2 to k+1,
     // which come back on it, hold it, start at it or stand before it, stay. They lie at
@@ -136,7 +421,17 @@ std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
     const PositionMask groups =
         (back.groups << kGroupsBehind | groups_left) & ~groups_marked_pairs_stop;
     groups_left = back.groups >> (kBlockSize - kGroupsBehind);
-    mark_groups(working, length, block - kGroupsBehind, groups, groups_left, true, nothing_after);
+    const std::size_t first = block - kGroupsBehind;
+    if constexpr (Scan::kWholeBlocks) {
+      if (whole_block_pays<Scan>(groups)) {
+        const MarkedGroups marked =
+            Scan::template groups_marked<true>(working + first, length - first);
+        Scan::write_groups(working + first, marked.marked);
+        after_marked_groups(marked, groups_left);
+        continue;
+      }
+    }
+    mark_groups(working, length, first, groups, groups_left, true, nothing_after);
   }
   // What the last window adds lies past the end.
   PositionMask past_the_end = 0;
@@ -145,17 +440,41 @@ std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
   return length;
 }
 
+template <class Scan>
 std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
   constexpr std::size_t kPairsBehind = 1;
   PositionMask groups_left = 0;
   PositionMask pairs_left = 0;
   std::size_t block = 0;
   for (; block < length; block += kBlockSize) {
-    const ComingBack back = consonants_coming_back(working + block, length - block);
+    const ComingBack back = consonants_coming_back<Scan>(working + block, length - block);
     PositionMask pairs = back.pairs << kPairsBehind | pairs_left;
     pairs_left = back.pairs >> (kBlockSize - kPairsBehind);
     const PositionMask groups = back.groups | groups_left;
     groups_left = 0;
+    if constexpr (Scan::kWholeBlocks) {
+      if (whole_block_pays<Scan>(groups)) {
+        const MarkedGroups marked =
+            Scan::template groups_marked<false>(working + block, length - block);
+        Scan::write_groups(working + block, marked.marked);
+        after_marked_groups(marked, groups_left);
+        // The pairs of the window, one place behind, are found on the symbols as the
+        // groups left them; the pair at its end, in the next window, is visited.
+        const std::size_t first = block - kPairsBehind;
+        const PositionMask pairs_now = Scan::symbols_coming_back(working + first, length - first);
+        if (whole_block_pays<Scan>(pairs_now)) {
+          const PositionMask marked_pairs =
+              Scan::template pairs_marked<false>(working + first, length - first);
+          if (marked_pairs != 0)
+            Scan::write_marks(working + first + 1, marked_pairs, kDoublingMark);
+        } else {
+          for (PositionMask left = pairs_now; left != 0; left &= left - 1)
+            mark_pair(working, first + static_cast<std::size_t>(std::countr_zero(left)), false);
+        }
+        pairs_left = PositionMask{first + kBlockSize < length};
+        continue;
+      }
+    }
     // Where repeats win, a run like ‹sss› is all groups, and the mark of each stands
     // where the mask held a group and a pair. The consonant before the mark and the mark
     // start no pair; the middle symbol moved on starts one only with the symbol after
@@ -180,11 +499,16 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
   return length;
 }
 
+template <class Scan>
+std::size_t mark_pairs_and_groups_by(char* working, std::size_t length, Language language) {
+  if (rules_of(language).doubling_wins) return mark_pairs_then_groups<Scan>(working, length);
+  return mark_groups_then_pairs<Scan>(working, length);
+}
+
 }  // namespace
 
 std::size_t mark_pairs_and_groups(char* working, std::size_t length, Language language) {
-  if (rules_of(language).doubling_wins) return mark_pairs_then_groups(working, length);
-  return mark_groups_then_pairs(working, length);
+  return mark_pairs_and_groups_by<ScanBySets>(working, length, language);
 }
 
 namespace {
@@ -202,7 +526,15 @@ static_assert(marks_in_order<Language::kGerman>() && marks_in_order<Language::kE
 }  // namespace
 
 #if SCRIBORA_AVX2_BUILD
-template std::size_t with_avx2<mark_pairs_and_groups>(char*, std::size_t, Language);
+template <>
+SCRIBORA_FOR_AVX2 std::size_t with_avx2<mark_pairs_and_groups>(char* working, std::size_t length,
+                                                               Language language) {
+#if SCRIBORA_SHUFFLES
+  return mark_pairs_and_groups_by<ScanWithShuffles>(working, length, language);
+#else
+  return mark_pairs_and_groups_by<ScanBySets>(working, length, language);
+#endif
+}
 #endif
 
 }  // namespace scribora::engine

@@ -47,14 +47,17 @@ std::size_t adjust_word_boundaries(char* working, std::size_t length, Language l
 template <PassFunction step>
 SCRIBORA_FOR_AVX2 std::size_t with_avx2(char* working, std::size_t length, Language language);
 
-// The builds of the carriers and of the normalisation write many symbols at once with
-// the byte shuffles of SSSE3 (engine/fast/shuffles.h).
+// The builds of the carriers, the normalisation and the marks write many symbols at once
+// with the byte shuffles of SSSE3 (engine/fast/shuffles.h).
 template <>
 SCRIBORA_FOR_AVX2 std::size_t with_avx2<both_carriers>(char* working, std::size_t length,
                                                        Language language);
 template <>
 SCRIBORA_FOR_AVX2 std::size_t with_avx2<normalise_and_contract>(char* working, std::size_t length,
                                                                 Language language);
+template <>
+SCRIBORA_FOR_AVX2 std::size_t with_avx2<mark_pairs_and_groups>(char* working, std::size_t length,
+                                                               Language language);
 #else
 #define SCRIBORA_AVX2_BUILD 0
 #endif
