@@ -244,7 +244,7 @@ TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
       "i\xDF",     "o\xDFu", "$\xDF\x37", "&uE",    "&",      "gu",     "&\xDFo", "9gg", "I\xE0",
       "L\xDF",     "e\xDCl", "&&\x39",    "&G",     "G\xDF",  "8Gg",    "a\xD6g", "&cH", "1i\xD6",
       "E\xDF\xDF", "agg",    "cci",       "S\xF6s", "gg\xDC", "AiL",    "1\xE4Z", "Gg",  "ach",
-      "&1",        "&e",     "H\xDFc",    "&&a",    "&gg",    "$&\xDF", "Zz\xC4"};
+      "&1",        "&e",     "H\xDF\x63", "&&a",    "&gg",    "$&\xDF", "Zz\xC4"};
   for (const engine::Build build : builds_here()) {
     for (const Language language : kBothLanguages) {
       for (const std::string pattern : kPatterns) {
