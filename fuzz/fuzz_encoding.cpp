@@ -30,10 +30,13 @@ struct Decoded {
   bool operator==(const Decoded&) const = default;
 };
 
-constexpr CodecPath kFastPaths[] = {CodecPath::kWords, scribora::kFastestCodecPath};
+// The words, the vector register where the build has it, and its byte shuffles where the
+// processor has them too.
+const CodecPath kFastPaths[] = {CodecPath::kWords, scribora::kFastestCodecPath,
+                                scribora::fastest_codec_path_here()};
 
 Decoded decode(Encoding encoding, std::string_view bytes, std::size_t first_block,
-               CodecPath path = scribora::kFastestCodecPath) {
+               CodecPath path = scribora::fastest_codec_path_here()) {
   Decoder decoder(encoding, path);
   Decoded decoded;
   decoder.decode(bytes.substr(0, first_block), decoded.symbols, decoded.kept);
@@ -43,7 +46,7 @@ Decoded decode(Encoding encoding, std::string_view bytes, std::size_t first_bloc
 }
 
 std::string encode(Encoding encoding, const Decoded& decoded, bool crlf_line_ends,
-                   CodecPath path = scribora::kFastestCodecPath) {
+                   CodecPath path = scribora::fastest_codec_path_here()) {
   std::string bytes;
   std::size_t next_kept = 0;
   Encoder(encoding, crlf_line_ends, path).encode(decoded.symbols, decoded.kept, next_kept, bytes);

@@ -23,7 +23,7 @@ struct Decoded {
 // Decodes `bytes` along `path` in blocks that end at each of `block_ends` and at the end.
 inline Decoded decode_in_blocks(Encoding encoding, std::string_view bytes,
                                 const std::vector<std::size_t>& block_ends = {},
-                                CodecPath path = kFastestCodecPath) {
+                                CodecPath path = fastest_codec_path_here()) {
   Decoder decoder(encoding, path);
   Decoded decoded;
   std::size_t start = 0;

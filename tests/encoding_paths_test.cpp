@@ -13,6 +13,7 @@
 
 #include "app/encoding.h"
 #include "app/encoding/blocks.h"
+#include "app/encoding/kept_blocks.h"
 #include "decoding.h"
 #include "test_support.h"
 
@@ -25,10 +26,11 @@ using ::scribora::testing::shown;
 using ::scribora::testing::shown_characters;
 
 // The paths checked against the plain one: the words everywhere, the vector register
-// where the build has it.
+// where the build has it, and its byte shuffles where the processor has them too.
 std::vector<CodecPath> fast_paths() {
   std::vector<CodecPath> paths = {CodecPath::kWords};
   if (kFastestCodecPath == CodecPath::kVector) paths.push_back(CodecPath::kVector);
+  if (shuffles_run_here()) paths.push_back(CodecPath::kShuffles);
   return paths;
 }
 
@@ -40,6 +42,8 @@ const char* path_name(CodecPath path) {
       return "words";
     case CodecPath::kVector:
       return "vector";
+    case CodecPath::kShuffles:
+      return "shuffles";
   }
   return "?";
 }
@@ -157,7 +161,7 @@ TEST(EncodingPaths, VectorScanFollowsTheRules) {
 // Every byte, and every unit of every high byte, at every position of a text longer
 // than the fast decoders' blocks and their margins.
 TEST(EncodingPaths, EveryByteAtEveryPositionDecodesAsPlain) {
-  constexpr std::size_t kLength = 80;
+  constexpr std::size_t kLength = 140;
   for (const CodecPath path : fast_paths()) {
     for (int value = 0; value < 256; ++value) {
       for (std::size_t position = 0; position < kLength; ++position) {
@@ -169,6 +173,25 @@ TEST(EncodingPaths, EveryByteAtEveryPositionDecodesAsPlain) {
           std::u16string units(kLength / 2, u'x');
           units[position / 2] = static_cast<char16_t>(value << (position % 2 == 0 ? 0 : 8));
           ASSERT_TRUE(decodes_as_plain(encoding, path, utf16(units, big_endian)));
+        }
+      }
+    }
+  }
+}
+
+// Every pair of a lead byte around C2 and C3 and a second byte at every position of a
+// text of three blocks of the byte shuffles, so that a block meets each where it
+// starts, ends or is cut.
+TEST(EncodingPaths, EveryPairAfterALeadAtEveryPositionDecodesAsPlain) {
+  constexpr std::size_t kLength = 140;
+  for (const CodecPath path : fast_paths()) {
+    for (const int lead : {0xC1, 0xC2, 0xC3, 0xC4}) {
+      for (int second = 0; second < 256; ++second) {
+        for (std::size_t position = 0; position + 1 < kLength; ++position) {
+          std::string bytes(kLength, 'x');
+          bytes[position] = static_cast<char>(lead);
+          bytes[position + 1] = static_cast<char>(second);
+          ASSERT_TRUE(decodes_as_plain(Encoding::kUtf8, path, bytes));
         }
       }
     }
@@ -281,6 +304,54 @@ TEST(EncodingPaths, EverySplitPointDecodesAsPlain) {
   }
 }
 
+// Most of a German text: ASCII and letters of Latin-1 side by side, which the byte
+// shuffles decode 32 bytes at a time, with now and then a character of another
+// kind among them, at every position of a block and with every cut.
+std::string latin1_text(Encoding encoding, std::mt19937& random) {
+  const std::vector<Piece> kinds = pieces();
+  std::uniform_int_distribution<int> roll(0, 63);
+  std::uniform_int_distribution<std::size_t> kind(0, kinds.size() - 1);
+  std::uniform_int_distribution<int> letter(0xA0, 0xFF);
+  std::uniform_int_distribution<int> length(0, 120);
+  const bool big_endian = encoding == Encoding::kUtf16BE;
+  std::string bytes;
+  for (int k = length(random); k > 0; --k) {
+    const int what = roll(random);
+    if (what == 0) {
+      const Piece& piece = kinds[kind(random)];
+      bytes += encoding != Encoding::kUtf8 ? utf16(piece.utf16, big_endian)
+               : piece.utf8[0] == '\0'     ? std::string(1, '\0')
+                                           : std::string(piece.utf8);
+      continue;
+    }
+    const char16_t unit = what < 30 ? u'e' : what < 34 ? u'\n' : char16_t(letter(random));
+    if (encoding != Encoding::kUtf8) {
+      bytes += utf16(std::u16string(1, unit), big_endian);
+    } else if (unit < 0x80) {
+      bytes += static_cast<char>(unit);
+    } else {
+      bytes += static_cast<char>(0xC0 | unit >> 6);
+      bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+TEST(EncodingPaths, RunsOfLatin1LettersDecodeAsPlain) {
+  std::mt19937 random(1996);
+  for (int round = 0; round < 400; ++round) {
+    for (const Encoding encoding : kUnicodeEncodings) {
+      const std::string bytes = latin1_text(encoding, random);
+      for (const CodecPath path : fast_paths()) {
+        for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+          ASSERT_TRUE(decodes_as_plain(encoding, path, bytes, {cut}))
+              << "round " << round << ", cut at " << cut;
+        }
+      }
+    }
+  }
+}
+
 // Text mostly outside Windows-1252, in UTF-8: words of kept characters of two bytes with
 // letters of Latin-1 among them and signs of ASCII between them, which the vector path
 // takes sixteen bytes at a time.
@@ -357,10 +428,11 @@ constexpr char32_t kKeptKinds[] = {0x01,    0x80,     0x416,    0x7FF,     0x800
                                    0xD7FF,  0xD800,   0xDFFF,   0xE000,    0xFFFF, 0x10000,
                                    0x1F600, 0x10FFFF, 0x110000, 0xFFFFFFFF};
 
-// Every symbol at every position of a line of ASCII, with a kept character of each
-// kind for kKeptSymbol and with none left, in every encoding, with and without CR LF.
+// Every symbol at every position of a line of ASCII three blocks of the byte shuffles
+// long, with a kept character of each kind for kKeptSymbol and with none left, in every
+// encoding, with and without CR LF.
 TEST(EncodingPaths, EverySymbolAtEveryPositionEncodesAsPlain) {
-  constexpr std::size_t kLength = 72;
+  constexpr std::size_t kLength = 112;
   for (const CodecPath path : fast_paths()) {
     for (const Encoding encoding :
          {Encoding::kWindows1252, Encoding::kUtf8, Encoding::kUtf16LE, Encoding::kUtf16BE}) {
@@ -424,6 +496,26 @@ TEST(EncodingPaths, EverySymbolAmongKeptCharactersEncodesAsPlain) {
   }
 }
 
+// The reader's count of kept symbols against a count one by one, over every length up
+// to past 255 blocks of sixteen, after which the count in a register is summed.
+TEST(EncodingPaths, KeptSymbolsAreCountedAsOneByOne) {
+  std::mt19937 random(255);
+  std::uniform_int_distribution<int> roll(0, 3);
+  // Nothing but kept symbols first, which would overflow a byte of the register.
+  std::string symbols(16 * 256 + 5, kKeptSymbol);
+  for (std::size_t k = 0; k < 16 * 255 + 40; ++k)
+    symbols += roll(random) == 0 ? 'e' : roll(random) == 0 ? '\0' : kKeptSymbol;
+  for (std::size_t length = 0; length <= symbols.size(); length += length < 300 ? 1 : 61) {
+    for (const std::size_t start : {std::size_t{0}, std::size_t{7}}) {
+      if (start > length) continue;
+      const std::string_view part = std::string_view(symbols).substr(start, length - start);
+      ASSERT_EQ(characters::count_kept_symbols(part.data(), part.size()),
+                static_cast<std::size_t>(std::count(part.begin(), part.end(), kKeptSymbol)))
+          << "from " << start << " to " << length;
+    }
+  }
+}
+
 // Random symbols of every byte, most of them ASCII, with kept characters of every kind,
 // one too few now and then.
 TEST(EncodingPaths, RandomSymbolsEncodeAsPlain) {
@@ -445,6 +537,41 @@ TEST(EncodingPaths, RandomSymbolsEncodeAsPlain) {
       if (symbol == kKeptSymbol) kept += kKeptKinds[kept_kind(random)];
     }
     if (!kept.empty() && random() % 8 == 0) kept.pop_back();
+    for (const Encoding encoding : kUnicodeEncodings) {
+      for (const bool crlf : {false, true}) {
+        for (const CodecPath path : fast_paths()) {
+          ASSERT_TRUE(encodes_as_plain(encoding, path, crlf, symbols, kept)) << "round " << round;
+        }
+      }
+    }
+  }
+}
+
+// A transcription: ASCII, line feeds and glyph codes from 0xA0, which the byte shuffles
+// write sixteen at a time, with now and then a symbol of another kind (0x80 to 0x9F,
+// kKeptSymbol, the zero byte) among them, at every position of a block.
+TEST(EncodingPaths, RunsOfLatin1LettersEncodeAsPlain) {
+  std::mt19937 random(1900);
+  std::uniform_int_distribution<int> length(0, 120);
+  std::uniform_int_distribution<int> roll(0, 99);
+  std::uniform_int_distribution<int> letter(0xA0, 0xFF);
+  std::uniform_int_distribution<int> other(0x80, 0x9F);
+  std::uniform_int_distribution<std::size_t> kept_kind(0, std::size(kKeptKinds) - 1);
+  for (int round = 0; round < 6000; ++round) {
+    std::string symbols;
+    std::u32string kept;
+    for (int k = length(random); k > 0; --k) {
+      const int what = roll(random);
+      const char symbol = what < 60           ? 'e'
+                          : what < 66         ? '\n'
+                          : what < 67         ? '\x7F'
+                          : what < 98         ? static_cast<char>(letter(random))
+                          : what < 99         ? static_cast<char>(other(random))
+                          : random() % 2 == 0 ? '\0'
+                                              : kKeptSymbol;
+      symbols += symbol;
+      if (symbol == kKeptSymbol) kept += kKeptKinds[kept_kind(random)];
+    }
     for (const Encoding encoding : kUnicodeEncodings) {
       for (const bool crlf : {false, true}) {
         for (const CodecPath path : fast_paths()) {

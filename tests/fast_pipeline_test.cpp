@@ -241,10 +241,10 @@ TEST(FastPipeline, AlternativeUmlautsCutAtEveryLengthGiveWhatThePassesGive) {
 // line, each with a line feed and without.
 TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
   const char* const kPatterns[] = {
-      "i\xDF",     "o\xDFu", "$\xDF\x37", "&uE",    "&",      "gu",     "&\xDFo", "9gg", "I\xE0",
-      "L\xDF",     "e\xDCl", "&&\x39",    "&G",     "G\xDF",  "8Gg",    "a\xD6g", "&cH", "1i\xD6",
-      "E\xDF\xDF", "agg",    "cci",       "S\xF6s", "gg\xDC", "AiL",    "1\xE4Z", "Gg",  "ach",
-      "&1",        "&e",     "H\xDF\x63", "&&a",    "&gg",    "$&\xDF", "Zz\xC4"};
+      "i\xDF",     "o\xDFu", "$\xDF\x37", "&uE",    "&",      "gu",     "&\xDFo", "9gg",   "I\xE0",
+      "L\xDF",     "e\xDCl", "&&\x39",    "&G",     "G\xDF",  "8Gg",    "a\xD6g", "&cH",   "1i\xD6",
+      "E\xDF\xDF", "agg",    "cci",       "S\xF6s", "gg\xDC", "AiL",    "1\xE4Z", "Gg",    "ach",
+      "&1",        "&e",     "H\xDF\x63", "&&a",    "&gg",    "$&\xDF", "Zz\xC4", "GG\xE4"};
   for (const engine::Build build : builds_here()) {
     for (const Language language : kBothLanguages) {
       for (const std::string pattern : kPatterns) {
@@ -275,7 +275,8 @@ TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
 // group, a doubling or repeat mark, or a consonant that starts one of its own, or cut
 // there and followed by vowels, so that the next block has its marks visited.
 TEST(FastPipeline, BlocksOfMarksGiveWhatThePassesGive) {
-  const char* const kPatterns[] = {"&G", "Gg", "&&9", "gu", "bnbxn", "&gg", "sxs", "ssx"};
+  const char* const kPatterns[] = {"&G",  "Gg",  "&&9", "gu",   "bnbxn",
+                                   "&gg", "sxs", "ssx", "zzaa", "ttatt"};
   const char kChanged[] = {' ', '1', 'Q', 'g', '&', 'x'};
   for (const engine::Build build : builds_here()) {
     for (const Language language : kBothLanguages) {

@@ -17,7 +17,7 @@ inline constexpr Language kDefaultLanguage = Language::kEnglish;
 inline constexpr Language kDefaultLanguage = Language::kGerman;
 #endif
 
-// Each thread has two blocks of lines in flight: a limit keeps that memory small.
+// Each thread has kBlocksPerThread blocks of lines in flight: a limit keeps that memory small.
 inline constexpr std::size_t kMostJobs = 64;
 
 struct Settings {

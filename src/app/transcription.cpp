@@ -105,12 +105,12 @@ bool TextOutput::write_lines(std::string_view symbols, std::u32string_view kept,
   if (plain_bytes_ && next_kept == kept.size()) {
     return file_.write(symbols.data(), symbols.size());
   }
-  // The room for the bytes is taken once, at its largest, and never cleared again.
-  if (bytes_.empty()) bytes_.resize(kMostBytesPerSymbol * kSymbolsPerWrite);
+  if (!bytes_)
+    bytes_ = std::make_unique_for_overwrite<char[]>(kMostBytesPerSymbol * kSymbolsPerWrite);
   for (std::size_t from = 0; from < symbols.size(); from += kSymbolsPerWrite) {
     const char* const end =
-        encoder_.encode(symbols.substr(from, kSymbolsPerWrite), kept, next_kept, bytes_.data());
-    if (!file_.write(bytes_.data(), static_cast<std::size_t>(end - bytes_.data()))) return false;
+        encoder_.encode(symbols.substr(from, kSymbolsPerWrite), kept, next_kept, bytes_.get());
+    if (!file_.write(bytes_.get(), static_cast<std::size_t>(end - bytes_.get()))) return false;
   }
   return true;
 }

@@ -81,7 +81,9 @@ class TextOutput {
   bool plain_bytes_;
   bool mark_pending_;
   std::string_view mark_;
-  std::vector<char> bytes_;
+  // Taken when first needed, at its largest, and never cleared: only the pages written
+  // are taken from the system.
+  std::unique_ptr<char[]> bytes_;
   std::vector<char> with_carriage_returns_;
 };
 

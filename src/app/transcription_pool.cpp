@@ -24,8 +24,8 @@ std::size_t default_jobs() {
 
 TranscriptionPool::TranscriptionPool(Language language, std::size_t threads, Writer write)
     : write_(std::move(write)) {
-  blocks_.reserve(2 * threads);
-  for (std::size_t i = 0; i < 2 * threads; ++i)
+  blocks_.reserve(kBlocksPerThread * threads);
+  for (std::size_t i = 0; i < kBlocksPerThread * threads; ++i)
     blocks_.emplace_back(language);
   threads_.reserve(threads + 1);
   try {

@@ -25,11 +25,14 @@ inline constexpr std::size_t kMostDefaultJobs = 8;
 // The processors the system gives this process, at least 1 and at most kMostDefaultJobs.
 std::size_t default_jobs();
 
+// Blocks for each thread. However long the text, the memory stays bounded by them;
+// a few more than the two a thread needs (one it transcribes, one waiting) let the
+// others go on while a thread the system has paused holds up the writing in order.
+inline constexpr std::size_t kBlocksPerThread = 6;
+
 // `threads` threads transcribe the blocks and one more writes them, in their order,
 // through `write`, so that a write that waits for the disk stops neither the reading
-// nor the transcribing. Two blocks for each thread keep the memory bounded however
-// long the text: while a thread transcribes one, the other waits for it or to be
-// written.
+// nor the transcribing.
 class TranscriptionPool {
  public:
   // Writes a transcription; false when that fails.

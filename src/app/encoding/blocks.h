@@ -11,6 +11,7 @@
 #ifndef SCRIBORA_APP_ENCODING_BLOCKS_H_
 #define SCRIBORA_APP_ENCODING_BLOCKS_H_
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -25,16 +26,48 @@
 #define SCRIBORA_ENCODING_VECTORS 0
 #endif
 
+// The byte shuffles of AVX2, for the processors that have them and BMI1, BMI2 and
+// POPCNT (as the engine's own build asks), which GCC and Clang build for one function at
+// a time: a function so marked has everything it calls inlined into it, compiled for
+// those instructions too.
+#if SCRIBORA_ENCODING_VECTORS && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SCRIBORA_ENCODING_SHUFFLES 1
+#define SCRIBORA_WITH_SHUFFLES [[gnu::target("avx2,bmi,bmi2,popcnt")]]
+#define SCRIBORA_FOR_SHUFFLES [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]]
+#else
+#define SCRIBORA_ENCODING_SHUFFLES 0
+#endif
+
 namespace scribora {
 
 // How the decoder and the encoder go over a text: one symbol or character at a time, as
 // the rules read (the plain code, against which the others are checked), or sixteen
-// bytes at a time in two 64-bit words or in a vector register.
-enum class CodecPath { kPlain, kWords, kVector };
+// bytes at a time in two 64-bit words or in a vector register, or in a vector register
+// with whole blocks of ASCII and letters of Latin-1 written at once by byte shuffles.
+enum class CodecPath { kPlain, kWords, kVector, kShuffles };
 
-// The path the program takes.
+// The fastest path every processor the build is for can take.
 inline constexpr CodecPath kFastestCodecPath =
     SCRIBORA_ENCODING_VECTORS ? CodecPath::kVector : CodecPath::kWords;
+
+// Whether the processor has AVX2, BMI1, BMI2 and POPCNT, for CodecPath::kShuffles.
+inline bool shuffles_run_here() {
+#if SCRIBORA_ENCODING_SHUFFLES
+  // Asked for in a static constructor, the features may not have been read yet.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+// The path the program takes on this processor.
+inline CodecPath fastest_codec_path_here() {
+  static const CodecPath path = shuffles_run_here() ? CodecPath::kShuffles : kFastestCodecPath;
+  return path;
+}
 
 namespace characters {
 
@@ -64,6 +97,9 @@ inline bool is_own_unit_in_utf16(unsigned char symbol, bool crlf_line_ends) {
 // ---------------------------------------------------------------------------
 
 struct WordScan {
+  // Whether the scan writes whole blocks of ASCII and letters of Latin-1 at once.
+  static constexpr bool kWholeBlocks = false;
+
   static constexpr std::uint64_t kEveryByte = 0x0101010101010101;
   static constexpr std::uint64_t kHighBits = 0x8080808080808080;
   static constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
@@ -157,6 +193,8 @@ struct WordScan {
 
 #if SCRIBORA_ENCODING_VECTORS
 struct VectorScan {
+  static constexpr bool kWholeBlocks = false;
+
   static __m128i load(const unsigned char* bytes) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   }
@@ -214,6 +252,278 @@ struct VectorScan {
     const __m128i low_flags = _mm_or_si128(equal(top_bits, static_cast<char>(0x80)),
                                            _mm_or_si128(equal(low, kKeptSymbol), equal(low, '\0')));
     return (mask_of(low_flags) | ~mask_of(high_zero)) & 0xFFFF;
+  }
+};
+#endif
+
+// ---------------------------------------------------------------------------
+// In a vector register, with byte shuffles
+// ---------------------------------------------------------------------------
+
+#if SCRIBORA_ENCODING_SHUFFLES
+// A German text is ASCII with a letter of Latin-1 every few characters, and its
+// transcription has a glyph code of Latin-1 every few symbols: a block of 32 that holds
+// nothing else is written whole, its symbols or characters of two bytes moved into place
+// by byte shuffles, eight at a time, picked by the mask of where the letters stand, with
+// no branch for each letter. Any other block goes as it does in VectorScan, sixteen at a
+// time.
+namespace shuffles {
+
+// For each mask of eight symbols of which those marked become two bytes: where each
+// byte of their UTF-8 comes from among the eight pairs of bytes (the first and the second
+// byte of each symbol's form), 0x80 (a zero byte) past the end.
+constexpr std::array<std::array<unsigned char, 16>, 256> expansions() {
+  std::array<std::array<unsigned char, 16>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::size_t out = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      table[mask][out++] = static_cast<unsigned char>(2 * k);
+      if ((mask >> k & 1) != 0) table[mask][out++] = static_cast<unsigned char>(2 * k + 1);
+    }
+    while (out < 16)
+      table[mask][out++] = 0x80;
+  }
+  return table;
+}
+alignas(16) inline constexpr std::array<std::array<unsigned char, 16>, 256> kExpansions =
+    expansions();
+
+// For each mask of eight bytes of which those marked stay: where each byte that stays
+// comes from, in order, 0x80 past the end.
+constexpr std::array<std::array<unsigned char, 8>, 256> compressions() {
+  std::array<std::array<unsigned char, 8>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    std::size_t out = 0;
+    for (unsigned k = 0; k < 8; ++k) {
+      if ((mask >> k & 1) != 0) table[mask][out++] = static_cast<unsigned char>(k);
+    }
+    while (out < 8)
+      table[mask][out++] = 0x80;
+  }
+  return table;
+}
+alignas(8) inline constexpr std::array<std::array<unsigned char, 8>, 256> kCompressions =
+    compressions();
+
+}  // namespace shuffles
+
+struct ShuffleScan : VectorScan {
+  static constexpr bool kWholeBlocks = true;
+  // The bytes a block of the whole-block loops takes.
+  static constexpr std::size_t kWholeBlock = 32;
+
+  SCRIBORA_WITH_SHUFFLES static __m256i load_32(const unsigned char* bytes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  }
+  SCRIBORA_WITH_SHUFFLES static __m256i bytes_of(unsigned char byte) {
+    return _mm256_set1_epi8(static_cast<char>(byte));
+  }
+  SCRIBORA_WITH_SHUFFLES static __m256i equal_32(__m256i bytes, unsigned char byte) {
+    return _mm256_cmpeq_epi8(bytes, bytes_of(byte));
+  }
+  // The bytes below `limit`, as signed bytes.
+  SCRIBORA_WITH_SHUFFLES static __m256i below(__m256i bytes, signed char limit) {
+    return _mm256_cmpgt_epi8(_mm256_set1_epi8(limit), bytes);
+  }
+  SCRIBORA_WITH_SHUFFLES static unsigned mask_32(__m256i flags) {
+    return static_cast<unsigned>(_mm256_movemask_epi8(flags));
+  }
+  // The places in the pairs of bytes of eight symbols (shuffles::kExpansions) for the
+  // eight of `eight` in the first lane and of `eight_later` in the second.
+  SCRIBORA_WITH_SHUFFLES static __m256i expansions(unsigned eight, unsigned eight_later) {
+    const auto expansion = [](unsigned mask) {
+      return _mm_load_si128(
+          reinterpret_cast<const __m128i*>(shuffles::kExpansions[mask & 0xFF].data()));
+    };
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(expansion(eight)), expansion(eight_later),
+                                   1);
+  }
+  // The low bytes of sixteen UTF-16 units, the first of each pair in UTF-16LE and the
+  // second in UTF-16BE, each in the low byte of its 16 bits; and their high bytes.
+  SCRIBORA_WITH_SHUFFLES static __m256i low_bytes_of(__m256i units, bool big_endian) {
+    return big_endian ? _mm256_srli_epi16(units, 8)
+                      : _mm256_and_si256(units, _mm256_set1_epi16(0xFF));
+  }
+  SCRIBORA_WITH_SHUFFLES static __m256i high_bytes_of(__m256i units, bool big_endian) {
+    return big_endian ? _mm256_and_si256(units, _mm256_set1_epi16(0xFF))
+                      : _mm256_srli_epi16(units, 8);
+  }
+  // The flags of `flags` one byte on, the first being the last of `before`.
+  SCRIBORA_WITH_SHUFFLES static __m256i one_on(__m256i flags, __m256i before) {
+    return _mm256_alignr_epi8(flags, _mm256_permute2x128_si256(before, flags, 0x21), 15);
+  }
+
+  // Decodes 32 bytes of UTF-8 at `bytes` at a time, from where the fast decoder stands,
+  // while each block holds nothing but ASCII that is its own symbol and letters of
+  // Latin-1 from U+00A0 (two bytes each, C2 or C3 and a continuation byte), writing
+  // their symbols from `out`, and stops before `end`, the first block it cannot take or
+  // the letter after one whose last byte ends a block. Returns where it stopped, and
+  // sets `out` to the end of what it wrote. It reads a byte past each block.
+  SCRIBORA_WITH_SHUFFLES static const unsigned char* utf8_latin1_blocks(const unsigned char* bytes,
+                                                                        const unsigned char* end,
+                                                                        char*& out_io) {
+    char* out = out_io;
+    // The leads of the block before: one at its end has its continuation byte first here.
+    __m256i leads_before = _mm256_setzero_si256();
+    for (; bytes + kWholeBlock < end; bytes += kWholeBlock) {
+      const __m256i block = load_32(bytes);
+      const __m256i next = load_32(bytes + 1);  // the byte after each
+      const __m256i lead = equal_32(_mm256_and_si256(block, bytes_of(0xFE)), 0xC2);
+      // 0x80 to 0xBF are the bytes below -64 as signed bytes, 0x02 to 0x7F those above 1.
+      const __m256i continuation = below(block, -64);
+      const __m256i own = _mm256_cmpgt_epi8(block, _mm256_set1_epi8(kKeptSymbol));
+      // The letter of a lead: C2 and a continuation byte are that byte, C3 and one are
+      // that byte plus 0x40; one from 0x80 to 0x9F (below -96 as a signed byte) is a
+      // control character, and takes the other way.
+      const __m256i letter =
+          _mm256_add_epi8(next, _mm256_and_si256(equal_32(block, 0xC3), bytes_of(0x40)));
+      const __m256i known = _mm256_or_si256(own, _mm256_or_si256(lead, continuation));
+      // Wrong: a byte of no kind, a lead without its continuation byte, a continuation
+      // byte without its lead, a control character.
+      const __m256i wrong = _mm256_or_si256(
+          _mm256_or_si256(_mm256_andnot_si256(known, _mm256_cmpeq_epi8(block, block)),
+                          _mm256_andnot_si256(below(next, -64), lead)),
+          _mm256_or_si256(_mm256_xor_si256(continuation, one_on(lead, leads_before)),
+                          _mm256_and_si256(lead, below(letter, -96))));
+      if (mask_32(wrong) != 0) break;
+      leads_before = lead;
+      const __m256i symbols = _mm256_blendv_epi8(block, letter, lead);
+      // The bytes that stay, eight at a time, each eight shuffled to its start.
+      const unsigned kept = ~mask_32(continuation);
+      const auto compression = [](unsigned eight) {
+        return _mm_loadl_epi64(
+            reinterpret_cast<const __m128i*>(shuffles::kCompressions[eight & 0xFF].data()));
+      };
+      const __m128i first_lane = _mm_unpacklo_epi64(compression(kept), compression(kept >> 8));
+      const __m128i second_lane =
+          _mm_unpacklo_epi64(compression(kept >> 16), compression(kept >> 24));
+      const __m256i shuffled = _mm256_shuffle_epi8(
+          symbols, _mm256_add_epi8(
+                       _mm256_inserti128_si256(_mm256_castsi128_si256(first_lane), second_lane, 1),
+                       _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0)));
+      const __m128i low = _mm256_castsi256_si128(shuffled);
+      const __m128i high = _mm256_extracti128_si256(shuffled, 1);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+      _mm_storeh_pd(reinterpret_cast<double*>(out + std::popcount(kept & 0xFF)),
+                    _mm_castsi128_pd(low));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(kept & 0xFFFF)), high);
+      _mm_storeh_pd(reinterpret_cast<double*>(out + std::popcount(kept & 0xFFFFFF)),
+                    _mm_castsi128_pd(high));
+      out += std::popcount(kept);
+    }
+    out_io = out;
+    // The continuation byte of a letter whose lead ended the last block taken is taken too.
+    return bytes + (mask_32(leads_before) >> 31);
+  }
+
+  // Encodes 32 symbols at `symbols` at a time as UTF-8 from `out`, while each block is
+  // nothing but ASCII other than kKeptSymbol and letters from 0xA0, a line feed as CR LF
+  // when `crlf_line_ends`, and stops before `end` or the first block it cannot take.
+  // Returns where it stopped, and sets `out` to the end of what it wrote; it stores up
+  // to 64 bytes from where each block's bytes start.
+  SCRIBORA_WITH_SHUFFLES static const unsigned char* utf8_form_blocks(const unsigned char* symbols,
+                                                                      const unsigned char* end,
+                                                                      bool crlf_line_ends,
+                                                                      char*& out_io) {
+    char* out = out_io;
+    for (; symbols + kWholeBlock <= end; symbols += kWholeBlock) {
+      const __m256i block = load_32(symbols);
+      const __m256i top_bits = _mm256_and_si256(block, bytes_of(0xE0));
+      if (mask_32(_mm256_or_si256(equal_32(top_bits, 0x80), equal_32(block, kKeptSymbol))) != 0) {
+        break;
+      }
+      // The two bytes of each letter; an ASCII symbol is its first byte alone.
+      const __m256i high = below(block, 0);
+      const __m256i lead = _mm256_or_si256(
+          _mm256_and_si256(_mm256_srli_epi16(block, 6), bytes_of(0x03)), bytes_of(0xC0));
+      __m256i first = _mm256_blendv_epi8(block, lead, high);
+      __m256i second = _mm256_or_si256(_mm256_and_si256(block, bytes_of(0x3F)), bytes_of(0x80));
+      __m256i doubled = high;
+      if (crlf_line_ends) {
+        const __m256i line_feed = equal_32(block, '\n');
+        first = _mm256_blendv_epi8(first, bytes_of('\r'), line_feed);
+        second = _mm256_blendv_epi8(second, bytes_of('\n'), line_feed);
+        doubled = _mm256_or_si256(doubled, line_feed);
+      }
+      const unsigned mask = mask_32(doubled);
+      // Symbols 0 to 7 and 16 to 23, and 8 to 15 and 24 to 31, in pairs of their bytes.
+      const __m256i first_pairs =
+          _mm256_shuffle_epi8(_mm256_unpacklo_epi8(first, second), expansions(mask, mask >> 16));
+      const __m256i second_pairs = _mm256_shuffle_epi8(_mm256_unpackhi_epi8(first, second),
+                                                       expansions(mask >> 8, mask >> 24));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(first_pairs));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 + std::popcount(mask & 0xFF)),
+                       _mm256_castsi256_si128(second_pairs));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 + std::popcount(mask & 0xFFFF)),
+                       _mm256_extracti128_si256(first_pairs, 1));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24 + std::popcount(mask & 0xFFFFFF)),
+                       _mm256_extracti128_si256(second_pairs, 1));
+      out += 32 + std::popcount(mask);
+    }
+    out_io = out;
+    return symbols;
+  }
+
+  // Decodes 32 units of UTF-16 at `bytes` at a time, from where the fast decoder
+  // stands, while each unit of a block is that of its own symbol, and stops before `end`
+  // or the first block it cannot take. Returns where it stopped, and sets `out` to the
+  // end of what it wrote.
+  SCRIBORA_WITH_SHUFFLES static const unsigned char* utf16_own_blocks(const unsigned char* bytes,
+                                                                      const unsigned char* end,
+                                                                      bool big_endian,
+                                                                      char*& out_io) {
+    char* out = out_io;
+    for (; bytes + 2 * kWholeBlock <= end; bytes += 2 * kWholeBlock) {
+      const __m256i first = load_32(bytes);
+      const __m256i second = load_32(bytes + kWholeBlock);
+      const __m256i first_low = low_bytes_of(first, big_endian);
+      const __m256i second_low = low_bytes_of(second, big_endian);
+      const __m256i high_bytes =
+          _mm256_or_si256(high_bytes_of(first, big_endian), high_bytes_of(second, big_endian));
+      // The packing goes lane by lane: the permutation puts the four quarters in order.
+      const __m256i symbols =
+          _mm256_permute4x64_epi64(_mm256_packus_epi16(first_low, second_low), 0xD8);
+      // Not their own: a high byte, the zero byte, kKeptSymbol, 0x80 to 0x9F.
+      const __m256i kept_below_0x80 =
+          _mm256_cmpeq_epi8(_mm256_min_epu8(symbols, bytes_of(kKeptSymbol)), symbols);
+      const __m256i not_own = _mm256_or_si256(
+          kept_below_0x80, equal_32(_mm256_and_si256(symbols, bytes_of(0xE0)), 0x80));
+      if (!_mm256_testz_si256(high_bytes, high_bytes) || mask_32(not_own) != 0) break;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), symbols);
+      out += kWholeBlock;
+    }
+    out_io = out;
+    return bytes;
+  }
+
+  // Encodes 32 symbols at `symbols` at a time as UTF-16 from `out`, while each is the
+  // unit of its own number (no kKeptSymbol, no 0x80 to 0x9F, and no line feed when it
+  // is written as CR LF), and stops before `end` or the first block it cannot take.
+  // Returns where it stopped, and sets `out` to the end of what it wrote.
+  SCRIBORA_WITH_SHUFFLES static const unsigned char* utf16_form_blocks(const unsigned char* symbols,
+                                                                       const unsigned char* end,
+                                                                       bool crlf_line_ends,
+                                                                       bool big_endian,
+                                                                       char*& out_io) {
+    char* out = out_io;
+    for (; symbols + kWholeBlock <= end; symbols += kWholeBlock) {
+      const __m256i block = load_32(symbols);
+      __m256i not_own = _mm256_or_si256(equal_32(_mm256_and_si256(block, bytes_of(0xE0)), 0x80),
+                                        equal_32(block, kKeptSymbol));
+      if (crlf_line_ends) not_own = _mm256_or_si256(not_own, equal_32(block, '\n'));
+      if (mask_32(not_own) != 0) break;
+      __m256i first = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(block));
+      __m256i second = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(block, 1));
+      if (big_endian) {
+        first = _mm256_slli_epi16(first, 8);
+        second = _mm256_slli_epi16(second, 8);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), first);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kWholeBlock), second);
+      out += 2 * kWholeBlock;
+    }
+    out_io = out;
+    return symbols;
   }
 };
 #endif

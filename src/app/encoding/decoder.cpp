@@ -290,7 +290,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
   // The room for the kept characters is made before a number of blocks, so that no call
   // to make it comes between them; a block stores two times four values.
   constexpr int kBlocksAtOnce = 64;
-  constexpr std::size_t kKeptRoom = 8 * kBlocksAtOnce;
+  constexpr std::size_t kKeptStoredAtOnce = 8 * kBlocksAtOnce;
   const auto bytes_of = [](int byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
   const auto mask_of = [](__m128i flags) {
     return static_cast<unsigned>(_mm_movemask_epi8(flags));
@@ -312,7 +312,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
   char32_t* kept = nullptr;
   bool stopped = false;
   while (!stopped && at + 17 <= size) {
-    kept = writer.kept_room(kKeptRoom);
+    kept = writer.kept_room(kKeptStoredAtOnce);
     for (int count = 0; count < kBlocksAtOnce && at + 17 <= size; ++count) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
@@ -385,16 +385,26 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t decode_two_byte_blocks(const unsigned char*
 template <typename Scan>
 std::size_t decode_utf8_fast(const unsigned char* bytes, std::size_t size, bool at_end,
                              SymbolWriter& writer) {
-  // The run of kept characters in blocks where the path and the processor have them.
+  // The run of kept characters in blocks where the path has a vector register and the
+  // processor the instructions.
   const auto two_byte_run = [&](std::size_t from) {
 #if SCRIBORA_KEPT_BLOCKS
-    if (std::is_same_v<Scan, VectorScan> && kept_blocks_run_here())
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here())
       from = decode_two_byte_blocks(bytes, size, from, writer);
 #endif
     return decode_two_byte_run(bytes, size, from, writer);
   };
   std::size_t at = 0;
   while (at + 36 <= size) {
+    if constexpr (Scan::kWholeBlocks) {
+      char* out = writer.room();
+      char* const start = out;
+      // Each block reads a byte past it, and the blocks after stop 36 bytes before the end.
+      at = static_cast<std::size_t>(Scan::utf8_latin1_blocks(bytes + at, bytes + size - 36, out) -
+                                    bytes);
+      writer.advance(static_cast<std::size_t>(out - start));
+      if (at + 36 > size) break;
+    }
     unsigned specials = Scan::utf8_specials(bytes + at);
     std::size_t from = 0;  // the first byte of the block not decoded yet
     while (specials != 0) {
@@ -426,6 +436,14 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
                               bool at_end, SymbolWriter& writer) {
   std::size_t at = 0;
   while (at + 36 <= size) {
+    if constexpr (Scan::kWholeBlocks) {
+      char* out = writer.room();
+      char* const start = out;
+      at = static_cast<std::size_t>(
+          Scan::utf16_own_blocks(bytes + at, bytes + size - 36, big_endian, out) - bytes);
+      writer.advance(static_cast<std::size_t>(out - start));
+      if (at + 36 > size) break;
+    }
     // The low bytes of the block's units go straight to their place; where the block
     // holds others, a copy of them, with room for a copy from past its last unit, is
     // what is copied between those.
@@ -466,6 +484,15 @@ std::size_t decode_utf16_fast(const unsigned char* bytes, std::size_t size, bool
   return decode_utf16_plain(bytes, size, at, big_endian, at_end, writer);
 }
 
+#if SCRIBORA_ENCODING_SHUFFLES
+SCRIBORA_FOR_SHUFFLES std::size_t decode_with_shuffles(bool utf8, const unsigned char* bytes,
+                                                       std::size_t size, bool big_endian,
+                                                       bool at_end, SymbolWriter& writer) {
+  return utf8 ? decode_utf8_fast<ShuffleScan>(bytes, size, at_end, writer)
+              : decode_utf16_fast<ShuffleScan>(bytes, size, big_endian, at_end, writer);
+}
+#endif
+
 // Decodes `bytes` of a Unicode encoding along `path` and returns how many it decoded,
 // the rest being the start of a sequence that their end cuts.
 std::size_t decode_unicode(Encoding encoding, CodecPath path, const unsigned char* bytes,
@@ -487,6 +514,12 @@ std::size_t decode_unicode(Encoding encoding, CodecPath path, const unsigned cha
 #if SCRIBORA_ENCODING_VECTORS
       return utf8 ? decode_utf8_fast<VectorScan>(bytes, size, at_end, writer)
                   : decode_utf16_fast<VectorScan>(bytes, size, big_endian, at_end, writer);
+#else
+      break;
+#endif
+    case CodecPath::kShuffles:
+#if SCRIBORA_ENCODING_SHUFFLES
+      return decode_with_shuffles(utf8, bytes, size, big_endian, at_end, writer);
 #else
       break;
 #endif

@@ -25,7 +25,7 @@ namespace scribora {
 class Decoder {
  public:
   // `path` is how it goes over the bytes; every path gives the same symbols.
-  explicit Decoder(Encoding encoding, CodecPath path = kFastestCodecPath);
+  explicit Decoder(Encoding encoding, CodecPath path = fastest_codec_path_here());
 
   // Decodes `bytes`, the next block of the text, appending to `symbols` and `kept`.
   // The bytes of a sequence that the block cuts are held until the next call.

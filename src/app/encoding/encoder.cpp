@@ -264,7 +264,7 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_two_byte_blocks(
   const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   char* out = out_io;
   std::size_t next_kept = next_kept_io;
-  while (at + 16 <= end && kept.size() - next_kept >= 16) {
+  while (at + 16 <= end && next_kept + 16 <= kept.size()) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + at));
     const __m128i of_kept = _mm_cmpeq_epi8(block, kept_symbols);
     const __m128i letters =
@@ -319,11 +319,12 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_two_byte_blocks(
 // sixteen symbols past the block, so the blocks stop 32 symbols before the end.
 template <typename Scan>
 void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter& writer) {
-  // The run of kept characters in blocks where the path and the processor have them.
+  // The run of kept characters in blocks where the path has a vector register and the
+  // processor the instructions.
   const auto two_byte_run = [&](std::size_t end, std::size_t from, bool crlf_line_ends,
                                 std::u32string_view kept, std::size_t& next_kept, char*& out) {
 #if SCRIBORA_KEPT_BLOCKS
-    if (std::is_same_v<Scan, VectorScan> && kept_blocks_run_here())
+    if (!std::is_same_v<Scan, WordScan> && kept_blocks_run_here())
       from = encode_two_byte_blocks(symbols, end, from, crlf_line_ends, kept, next_kept, out);
 #endif
     return encode_two_byte_run(symbols, end, from, crlf_line_ends, kept, next_kept, out);
@@ -336,6 +337,13 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
   const bool crlf_line_ends = writer.crlf_line_ends;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
+    if constexpr (Scan::kWholeBlocks) {
+      // The room holds each block's stores: 32 symbols before the end, at most
+      // kMostBytesPerSymbol bytes for each symbol before have been used.
+      at = static_cast<std::size_t>(
+          Scan::utf8_form_blocks(symbols + at, symbols + size - 16, crlf_line_ends, out) - symbols);
+      if (at + 32 > size) break;
+    }
     unsigned specials = Scan::utf8_form_specials(symbols + at, crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
     while (specials != 0) {
@@ -391,6 +399,13 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
   const std::u32string_view kept = writer.kept;
   std::size_t at = 0;
   for (; at + 32 <= size; at += 16) {
+    if constexpr (Scan::kWholeBlocks) {
+      at =
+          static_cast<std::size_t>(Scan::utf16_form_blocks(symbols + at, symbols + size - 16,
+                                                           writer.crlf_line_ends, big_endian, out) -
+                                   symbols);
+      if (at + 32 > size) break;
+    }
     unsigned specials = Scan::utf16_form_specials(symbols + at, writer.crlf_line_ends);
     std::size_t from = 0;  // the first symbol of the block not written yet
     for (; specials != 0; specials &= specials - 1) {
@@ -429,6 +444,13 @@ void encode_fast(const unsigned char* symbols, std::size_t size, ByteWriter& wri
     encode_utf16_fast<Scan>(symbols, size, writer);
   }
 }
+
+#if SCRIBORA_ENCODING_SHUFFLES
+SCRIBORA_FOR_SHUFFLES void encode_with_shuffles(const unsigned char* symbols, std::size_t size,
+                                                ByteWriter& writer) {
+  encode_fast<ShuffleScan>(symbols, size, writer);
+}
+#endif
 
 // Windows-1252 symbols are their own bytes: copied whole, or line by line when each
 // line feed becomes CR LF.
@@ -490,6 +512,13 @@ char* Encoder::encode(std::string_view symbols, std::u32string_view kept, std::s
     case CodecPath::kVector:
 #if SCRIBORA_ENCODING_VECTORS
       encode_fast<VectorScan>(source, symbols.size(), writer);
+#else
+      encode_plain(source, symbols.size(), writer);
+#endif
+      break;
+    case CodecPath::kShuffles:
+#if SCRIBORA_ENCODING_SHUFFLES
+      encode_with_shuffles(source, symbols.size(), writer);
 #else
       encode_plain(source, symbols.size(), writer);
 #endif

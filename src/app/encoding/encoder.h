@@ -23,7 +23,7 @@ inline constexpr std::size_t kMostBytesPerSymbol = 4;
 class Encoder {
  public:
   // `path` is how it goes over the symbols; every path gives the same bytes.
-  Encoder(Encoding encoding, bool crlf_line_ends, CodecPath path = kFastestCodecPath);
+  Encoder(Encoding encoding, bool crlf_line_ends, CodecPath path = fastest_codec_path_here());
 
   // Writes the bytes of `symbols` from `out`, which has room for kMostBytesPerSymbol
   // bytes for each symbol, and returns the end of what it wrote. The kept characters

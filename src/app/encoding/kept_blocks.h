@@ -1,13 +1,13 @@
 // Sixteen bytes or symbols at a time: the runs of a text mostly outside Windows-1252.
 //
 // In such a text nearly every character is kept and of two bytes in UTF-8 (Cyrillic,
-// Greek), with a space or a sign of ASCII between the words. The vector path decodes
-// and encodes such runs a block at a time where the processor has the byte shuffles of
-// SSSE3 and the instructions of SSE4.1 (as every one with AVX2 does, for which GCC and
-// Clang build a function at a time): a block's symbols, bytes and kept characters'
-// values are packed together or spread apart by byte shuffles looked up by the masks of
-// where the characters of two bytes stand. Elsewhere the same runs are taken a
-// character at a time.
+// Greek), with a space or a sign of ASCII between the words. The paths with a vector
+// register decode and encode such runs a block at a time where the processor has AVX2,
+// BMI1, BMI2 and POPCNT, as the engine's build for AVX2 asks, in functions that GCC and
+// Clang build for those instructions alone (on 128-bit registers, with the byte shuffles
+// of SSSE3 and SSE4.1): a block's symbols, bytes and kept characters' values are packed
+// together or spread apart by byte shuffles looked up by the masks of where the
+// characters of two bytes stand. Elsewhere the same runs are taken a character at a time.
 #ifndef SCRIBORA_APP_ENCODING_KEPT_BLOCKS_H_
 #define SCRIBORA_APP_ENCODING_KEPT_BLOCKS_H_
 

@@ -166,6 +166,20 @@ constexpr std::array<EightApart, 4 * 256> kEightApart = [] {
 
 PositionMask groups_marked_apart(PositionMask groups) {
   if ((groups & (groups << 1 | groups << 2)) == 0) return groups;
+  if ((groups & groups << 1) == 0) {
+    // With none next to each other, groups two places apart form runs (filled out with
+    // the places between them), apart from the others, and of each run the first and
+    // every other one after it is marked: those a multiple of four places on from its
+    // start, found for each start's place among four by the carry of adding it.
+    const PositionMask runs = groups | (groups >> 1 & groups << 1);
+    const PositionMask starts = runs & ~(runs << 1);
+    PositionMask marked = 0;
+    for (unsigned place = 0; place < 4; ++place) {
+      const PositionMask every_fourth = PositionMask{0x1111111111111111} << place;
+      marked |= runs & ~(runs + (starts & every_fourth)) & every_fourth;
+    }
+    return marked;
+  }
   PositionMask marked = 0;
   unsigned last_two = 0;
   for (std::size_t eight = 0; eight < kBlockSize; eight += 8) {
@@ -213,6 +227,18 @@ PositionMask groups_marked_chained(PositionMask groups, PositionMask moved_in) {
   }
   return marked;
 }
+
+// The doubling marks in any form are the symbols of one range, found by one compare.
+inline constexpr char kDoublingMarksFrom = '1';
+inline constexpr char kDoublingMarksTo = '6';
+static_assert([] {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char symbol = static_cast<char>(byte);
+    const bool in_range = symbol >= kDoublingMarksFrom && symbol <= kDoublingMarksTo;
+    if (kDoublingMarks.contains(symbol) != in_range) return false;
+  }
+  return true;
+}());
 
 // Where a block holds many candidates, the rules are tested on all its symbols at once.
 // A pair's symbols are changed only by the pair before it, and a group's only by the two
@@ -281,6 +307,7 @@ struct ScanWithShuffles {
       const char* const at = from + sixteen;
       back |= PositionMask{equal(load(at), load(at + 1))} << sixteen;
     }
+    if constexpr (kEveryPosition) back = ~PositionMask{0};
     return back & inside(count);
   }
 
@@ -324,7 +351,8 @@ struct ScanWithShuffles {
       middle_comes_back |= PositionMask{equal(middle, load(at + 4))} << sixteen;
       if (doubling_wins) {
         middle_repeated |= PositionMask{equal(middle, repeated)} << sixteen;
-        middle_marks |= PositionMask{members_of<kDoublingMarks>(middle)} << sixteen;
+        middle_marks |= PositionMask{in_range(middle, kDoublingMarksFrom, kDoublingMarksTo)}
+                        << sixteen;
       }
     }
     const auto beyond = [&](const SymbolSet& set, std::size_t place) {
@@ -424,9 +452,10 @@ std::size_t mark_pairs_then_groups(char* working, std::size_t length) {
     const std::size_t first = block - kGroupsBehind;
     if constexpr (Scan::kWholeBlocks) {
       if (whole_block_pays<Scan>(groups)) {
-        const MarkedGroups marked =
-            Scan::template groups_marked<true>(working + first, length - first);
-        Scan::write_groups(working + first, marked.marked);
+        // The window starts before the line in its first block, in the padding before it.
+        char* const window = working + block - kGroupsBehind;
+        const MarkedGroups marked = Scan::template groups_marked<true>(window, length - first);
+        Scan::write_groups(window, marked.marked);
         after_marked_groups(marked, groups_left);
         continue;
       }
@@ -461,12 +490,12 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
         // The pairs of the window, one place behind, are found on the symbols as the
         // groups left them; the pair at its end, in the next window, is visited.
         const std::size_t first = block - kPairsBehind;
-        const PositionMask pairs_now = Scan::symbols_coming_back(working + first, length - first);
+        char* const window = working + block - kPairsBehind;
+        const PositionMask pairs_now = Scan::symbols_coming_back(window, length - first);
         if (whole_block_pays<Scan>(pairs_now)) {
           const PositionMask marked_pairs =
-              Scan::template pairs_marked<false>(working + first, length - first);
-          if (marked_pairs != 0)
-            Scan::write_marks(working + first + 1, marked_pairs, kDoublingMark);
+              Scan::template pairs_marked<false>(window, length - first);
+          if (marked_pairs != 0) Scan::write_marks(window + 1, marked_pairs, kDoublingMark);
         } else {
           for (PositionMask left = pairs_now; left != 0; left &= left - 1)
             mark_pair(working, first + static_cast<std::size_t>(std::countr_zero(left)), false);
@@ -487,6 +516,15 @@ std::size_t mark_groups_then_pairs(char* working, std::size_t length) {
                   const bool middle_pairs = working[middle] == working[middle + 1];
                   add_further_on(pairs, pairs_left, pair_bit & -PositionMask{middle_pairs}, 2);
                 });
+    if (whole_block_pays<Scan>(pairs)) {
+      if constexpr (Scan::kWholeBlocks) {
+        char* const window = working + block - kPairsBehind;
+        const std::size_t first = block - kPairsBehind;
+        const PositionMask marked = Scan::template pairs_marked<false>(window, length - first);
+        if (marked != 0) Scan::write_marks(window + 1, marked, kDoublingMark);
+      }
+      continue;
+    }
     for (; pairs != 0; pairs &= pairs - 1) {
       mark_pair(working, block + static_cast<std::size_t>(std::countr_zero(pairs)) - kPairsBehind,
                 false);
