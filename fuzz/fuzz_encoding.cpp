@@ -3,19 +3,23 @@
 // anywhere. Then it encodes the symbols back along every path, which must give the
 // plain path's bytes, and decodes them again: the symbols and kept characters must come
 // back as they were, and with CR LF line ends the same with every line feed after a
-// carriage return.
+// carriage return. The carriage returns before line feeds are taken out of the symbols
+// along every path as along the plain one, and put back where they stood.
 //
 // The first byte of the input chooses the encoding, the second where the first block
 // ends; the rest is the text. The text is also decided on: widened to UTF-16 units
 // without a byte order mark, a text without a zero byte must be found to be UTF-16.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/encoding.h"
+#include "app/line_ends.h"
 
 namespace {
 
@@ -64,6 +68,37 @@ void check(bool holds, const char* what) {
   std::abort();
 }
 
+void check_line_ends(const std::string& symbols) {
+  std::string plain = symbols;
+  std::vector<std::size_t> plain_crlf_line_ends;
+  plain.resize(scribora::remove_carriage_returns(plain.data(), plain.size(), plain_crlf_line_ends,
+                                                 CodecPath::kPlain)
+                   .length);
+  for (const CodecPath path : kFastPaths) {
+    std::string left = symbols;
+    std::vector<std::size_t> crlf_line_ends;
+    const scribora::CarriageReturnsRemoved removed =
+        scribora::remove_carriage_returns(left.data(), left.size(), crlf_line_ends, path);
+    left.resize(removed.length);
+    check(left == plain, "a fast path takes out other carriage returns");
+    std::string written(2 * left.size(), '\0');
+    char* end;
+    if (removed.every_line_end_crlf) {
+      check(crlf_line_ends.empty() &&
+                plain_crlf_line_ends.size() ==
+                    static_cast<std::size_t>(std::count(left.begin(), left.end(), '\n')),
+            "a fast path finds every line end CR LF where not every one is");
+      end = scribora::put_carriage_returns_before_line_feeds(left, written.data(), path);
+    } else {
+      check(crlf_line_ends == plain_crlf_line_ends, "a fast path lists other CR LF line ends");
+      scribora::LineEndCursor cursor{crlf_line_ends};
+      end = scribora::restore_carriage_returns(left, cursor, written.data());
+    }
+    written.resize(static_cast<std::size_t>(end - written.data()));
+    check(written == symbols, "the carriage returns come back elsewhere");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(decode(encoding, written_crlf, written_crlf.size()) == with_carriage_returns,
         "the text written with CR LF decodes to other symbols");
+  check_line_ends(decoded.symbols);
 
   scribora::detect_encoding(text);
   if (!text.empty() && text.find('\0') == std::string_view::npos) {

@@ -110,12 +110,14 @@ SymbolText first_symbols(const SymbolText& text, std::size_t count) {
   const std::string_view symbols = text.symbols.substr(0, count);
   const auto kept =
       static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), kKeptSymbol));
+  if (text.every_line_end_crlf) return SymbolText{symbols, text.kept.substr(0, kept), {}, true};
   const auto line_feeds =
       static_cast<std::size_t>(std::count(symbols.begin(), symbols.end(), '\n'));
   const auto crlf_line_ends = static_cast<std::size_t>(
       std::lower_bound(text.crlf_line_ends.begin(), text.crlf_line_ends.end(), line_feeds) -
       text.crlf_line_ends.begin());
-  return SymbolText{symbols, text.kept.substr(0, kept), text.crlf_line_ends.first(crlf_line_ends)};
+  return SymbolText{symbols, text.kept.substr(0, kept), text.crlf_line_ends.first(crlf_line_ends),
+                    false};
 }
 
 // The reading of the text: the line loop, its counters and the output, written as it

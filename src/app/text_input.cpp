@@ -150,13 +150,13 @@ std::size_t TextInput::whole_line_end(std::size_t longest) {
   }
 }
 
-SymbolText TextInput::hand_out(std::size_t taken, std::size_t length) {
+SymbolText TextInput::hand_out(std::size_t taken, std::size_t length, bool every_line_end_crlf) {
   const std::string_view symbols(symbols_.data() + symbols_from_, length);
   const std::size_t kept_in_symbols = kept_count(symbols);
   const std::u32string_view kept = std::u32string_view(kept_).substr(kept_from_, kept_in_symbols);
   kept_from_ += kept_in_symbols;
   symbols_from_ += taken;
-  return SymbolText{symbols, kept, crlf_line_ends_};
+  return SymbolText{symbols, kept, crlf_line_ends_, every_line_end_crlf};
 }
 
 std::optional<SymbolText> TextInput::next_line(std::size_t longest) {
@@ -164,15 +164,11 @@ std::optional<SymbolText> TextInput::next_line(std::size_t longest) {
   if (taken == 0) return std::nullopt;
   char* const line = symbols_.data() + symbols_from_;
   crlf_line_ends_.clear();
-  std::size_t length = taken;
   // A piece of a long line may end in a carriage return whose line feed comes with
   // the next piece: the line end is then not whole, and the carriage return stays.
-  if (length >= 2 && line[length - 1] == '\n' && line[length - 2] == '\r') {
-    line[length - 2] = '\n';
-    --length;
-    crlf_line_ends_.push_back(0);
-  }
-  return hand_out(taken, length);
+  const bool crlf = taken >= 2 && line[taken - 1] == '\n' && line[taken - 2] == '\r';
+  if (crlf) line[taken - 2] = '\n';
+  return hand_out(taken, taken - static_cast<std::size_t>(crlf), crlf);
 }
 
 std::optional<SymbolText> TextInput::next_lines(std::size_t most, std::size_t longest) {
@@ -189,7 +185,8 @@ std::optional<SymbolText> TextInput::next_lines(std::size_t most, std::size_t lo
     taken = last_line_feed + 1;
   }
   crlf_line_ends_.clear();
-  return hand_out(taken, remove_carriage_returns(lines, taken, crlf_line_ends_));
+  const CarriageReturnsRemoved left = remove_carriage_returns(lines, taken, crlf_line_ends_);
+  return hand_out(taken, left.length, left.every_line_end_crlf);
 }
 
 }  // namespace scribora

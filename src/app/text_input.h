@@ -17,12 +17,14 @@ namespace scribora {
 
 // Symbols and the characters kept for their kKeptSymbol symbols, in their order: a
 // line of the text read, with its line feed if it had one, or lines transcribed.
-// `crlf_line_ends` names the line feeds that stand for a carriage return and a line
-// feed, by their number among the line feeds of `symbols` (the first is 0), in order.
+// The line feeds that stand for a carriage return and a line feed are all of them
+// where `every_line_end_crlf` says so, and otherwise those that `crlf_line_ends` names
+// by their number among the line feeds of `symbols` (the first is 0), in order.
 struct SymbolText {
   std::string_view symbols;
   std::u32string_view kept;
   std::span<const std::size_t> crlf_line_ends;
+  bool every_line_end_crlf = false;
 };
 
 // Reads a text from a file in large blocks, decides its encoding once from its start,
@@ -66,8 +68,8 @@ class TextInput {
   // line feed included; 0 at the end of the text or on a read failure.
   std::size_t whole_line_end(std::size_t longest);
   // Hands out the first `length` of the `taken` symbols from `symbols_from_`, with
-  // their kept characters and crlf_line_ends_, and moves past all `taken`.
-  SymbolText hand_out(std::size_t taken, std::size_t length);
+  // their kept characters and line ends, and moves past all `taken`.
+  SymbolText hand_out(std::size_t taken, std::size_t length, bool every_line_end_crlf);
   // The kept characters among `symbols`, which lie in the buffer from `symbols_from_`.
   std::size_t kept_count(std::string_view symbols) const;
 

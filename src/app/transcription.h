@@ -42,6 +42,8 @@ class LineBatch {
 
  private:
   char* symbols();
+  // Adds the line ends of `lines`, which go after the symbols held.
+  void add_line_ends(const SymbolText& lines);
 
   Language language_;
   // Laid out for the engine to transcribe in, and never cleared: only the bytes
@@ -51,6 +53,7 @@ class LineBatch {
   std::size_t length_ = 0;
   std::u32string kept_;
   std::vector<std::size_t> crlf_line_ends_;
+  bool every_line_end_crlf_ = false;
   std::u32string transcribed_kept_;
   std::vector<std::size_t> transcribed_crlf_line_ends_;
 };
@@ -73,18 +76,21 @@ class TextOutput {
   bool write(const SymbolText& text);
 
  private:
-  // Writes `symbols`, taking their kept characters from `kept` at `next_kept`.
-  bool write_lines(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept);
+  // Writes `symbols`, taking their kept characters from `kept` at `next_kept`, each line
+  // feed as CR LF where `every_line_end_crlf` says so (and always on Windows).
+  bool write_lines(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
+                   bool every_line_end_crlf);
 
   files::OutputFile& file_;
   Encoder encoder_;
+  Encoder crlf_encoder_;  // for lines that all ended in CR LF
   bool plain_bytes_;
   bool mark_pending_;
   std::string_view mark_;
   // Taken when first needed, at its largest, and never cleared: only the pages written
   // are taken from the system.
   std::unique_ptr<char[]> bytes_;
-  std::vector<char> with_carriage_returns_;
+  std::unique_ptr<char[]> with_carriage_returns_;  // room for two bytes a symbol
 };
 
 }  // namespace scribora

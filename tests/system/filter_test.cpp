@@ -138,6 +138,63 @@ TEST(Filter, LineEndsZeroBytesAndKeptCharactersAsInTheConsoleRun) {
   }
 }
 
+// `text` with a carriage return put before each line feed that `crlf` names by its
+// number, the units of the text `unit` bytes long (the first `from` bytes are skipped).
+std::string with_crlf_at(const std::string& text, const std::vector<bool>& crlf, std::size_t unit,
+                         bool big_endian, std::size_t from) {
+  std::string result = text.substr(0, from);
+  std::size_t line_feed = 0;
+  for (std::size_t at = from; at + unit <= text.size(); at += unit) {
+    const std::string current = text.substr(at, unit);
+    const char low = unit == 1 || !big_endian ? current[0] : current[1];
+    const bool is_line_feed = low == '\n' && (unit == 1 || current[big_endian ? 0 : 1] == '\0');
+    if (is_line_feed && crlf.at(line_feed++)) {
+      result += unit == 1    ? std::string("\r")
+                : big_endian ? std::string("\0\r", 2)
+                             : std::string("\r\0", 2);
+    }
+    result += current;
+  }
+  return result;
+}
+
+// A text saved with CR LF over many blocks, with stretches of line feeds alone, a line
+// feed alone now and then and lone carriage returns: each line of the transcription ends
+// as its line did, in every encoding, on one thread and on four.
+TEST(Filter, EachLineKeepsItsLineEndOverManyBlocks) {
+  std::mt19937 random(8);
+  std::string line_feeds_only;
+  for (const char symbol : generated_text(7, 16000)) {
+    line_feeds_only += symbol;
+    if (symbol == ' ' && random() % 60 == 0) line_feeds_only += "\rx";
+  }
+  std::vector<bool> crlf;
+  std::string text;
+  for (const char symbol : line_feeds_only) {
+    if (symbol == '\n') {
+      crlf.push_back((crlf.size() / 3000) % 3 != 1 && random() % 700 != 0);
+      if (crlf.back()) text += '\r';
+    }
+    text += symbol;
+  }
+  for (const TextEncoding* encoding : {&kWindows1252, &kUtf8, &kUtf16LE, &kUtf16BE}) {
+    SCOPED_TRACE(encoding->name);
+    ProgramFolder folder;
+    folder.write("lf.txt", encoded(line_feeds_only, *encoding));
+    folder.write("crlf.txt", encoded(text, *encoding));
+    ASSERT_GT(text.size(), 6 * 64 * 1024u);
+    const RunResult lf_run = folder.run(with_arguments({"--jobs=1", "lf.txt"}));
+    expect_ended(lf_run, 0);
+    const std::size_t unit = encoding == &kUtf16LE || encoding == &kUtf16BE ? 2 : 1;
+    const std::string expected = with_crlf_at(lf_run.console, crlf, unit, encoding == &kUtf16BE,
+                                              encoding->byte_order_mark.size());
+    for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
+      SCOPED_TRACE(jobs);
+      expect_filtered(folder.run(with_arguments({jobs, "crlf.txt"})), expected);
+    }
+  }
+}
+
 // The console run's limits do not hold here: a line of any length, an output of any size.
 TEST(Filter, NoLimitOnLinesOrOutput) {
   const std::string long_line = "Schiffe und Boote " + std::string(50000 - 19, 'a') + "\n";
@@ -175,7 +232,7 @@ TEST(Filter, WritesInTheEncodingOfItsInput) {
       "Gr\xFC\xDF"
       "e aus M\xFCnchen\nSchiffe und Boote\n",
       kDefaultLanguage);
-  expected.insert(expected.find('\n'), "\r");
+  expected.insert(expected.find('\n'), 1, '\r');
   for (const TextEncoding* encoding :
        {&kUtf8, &kUtf8WithMark, &kUtf16LE, &kUtf16BE, &kUtf16LEWithoutMark, &kUtf16BEWithoutMark}) {
     SCOPED_TRACE(encoding->name);

@@ -8,6 +8,7 @@
 
 #include "app/encoding/blocks.h"
 #include "app/encoding/kept_blocks.h"
+#include "app/line_ends.h"
 
 #if SCRIBORA_KEPT_BLOCKS
 #include <immintrin.h>
@@ -560,24 +561,16 @@ SCRIBORA_FOR_SHUFFLES void encode_with_shuffles(const unsigned char* symbols, st
 }
 #endif
 
-// Windows-1252 symbols are their own bytes: copied whole, or line by line when each
-// line feed becomes CR LF.
+// Windows-1252 symbols are their own bytes: copied whole, or with a carriage return
+// put before each line feed.
 char* copy_windows1252(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
-                       bool crlf_line_ends, char* out) {
+                       bool crlf_line_ends, CodecPath path, char* out) {
   char* const start = out;
   if (!crlf_line_ends) {
     std::memcpy(out, symbols.data(), symbols.size());
     out += symbols.size();
   } else {
-    for (std::size_t at = 0; at < symbols.size();) {
-      const std::size_t line_feed = std::min(symbols.find('\n', at), symbols.size());
-      std::memcpy(out, symbols.data() + at, line_feed - at);
-      out += line_feed - at;
-      if (line_feed == symbols.size()) break;
-      std::memcpy(out, "\r\n", 2);
-      out += 2;
-      at = line_feed + 1;
-    }
+    out = put_carriage_returns_before_line_feeds(symbols, out, path);
   }
   // The only characters a Windows-1252 text keeps are U+0000 and U+0001, each
   // written back as its byte; without kept characters the copy is the whole work.
@@ -606,7 +599,7 @@ void Encoder::encode(std::string_view symbols, std::u32string_view kept, std::si
 char* Encoder::encode(std::string_view symbols, std::u32string_view kept, std::size_t& next_kept,
                       char* out) const {
   if (encoding_ == Encoding::kWindows1252 && path_ != CodecPath::kPlain) {
-    return copy_windows1252(symbols, kept, next_kept, crlf_line_ends_, out);
+    return copy_windows1252(symbols, kept, next_kept, crlf_line_ends_, path_, out);
   }
   const auto* source = reinterpret_cast<const unsigned char*>(symbols.data());
   ByteWriter writer{encoding_, crlf_line_ends_, kept, next_kept, out};
