@@ -403,12 +403,14 @@ struct ShuffleScan : VectorScan {
                        _mm256_set_epi64x(0x0808080808080808, 0, 0x0808080808080808, 0)));
       const __m128i low = _mm256_castsi256_si128(shuffled);
       const __m128i high = _mm256_extracti128_si256(shuffled, 1);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
-      _mm_storeh_pd(reinterpret_cast<double*>(out + std::popcount(kept & 0xFF)),
-                    _mm_castsi128_pd(low));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::popcount(kept & 0xFFFF)), high);
-      _mm_storeh_pd(reinterpret_cast<double*>(out + std::popcount(kept & 0xFFFFFF)),
-                    _mm_castsi128_pd(high));
+      // Each store of eight bytes leaves those past the kept ones to the next.
+      const auto store_eight = [](char* at, __m128i eight) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), eight);
+      };
+      store_eight(out, low);
+      store_eight(out + std::popcount(kept & 0xFF), _mm_unpackhi_epi64(low, low));
+      store_eight(out + std::popcount(kept & 0xFFFF), high);
+      store_eight(out + std::popcount(kept & 0xFFFFFF), _mm_unpackhi_epi64(high, high));
       out += std::popcount(kept);
     }
     out_io = out;

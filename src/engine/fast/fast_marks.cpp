@@ -124,6 +124,44 @@ void mark_groups(char* working, std::size_t length, std::size_t first, PositionM
 // one that starts or comes back on it, which is no consonant.
 static_assert(kDoublingMarks.contains(kDoublingMark));
 
+// Where a block holds many candidates, the rules are tested on all its symbols at once.
+// A pair's symbols are changed only by the pair before it, and a group's only by the two
+// groups before it, so the marks of a block follow from what the rules say of its
+// symbols as they stand, with no rule tested again: the step is as many instructions a
+// block however many marks it writes.
+inline constexpr int kWholeBlockFrom = 8;
+
+// The groups the rule finds on the symbols as they stand, and bit k of `moved` for the
+// group it finds at k + 2 where the group at k moved its middle symbol there.
+struct GroupsFound {
+  PositionMask here;
+  PositionMask moved;
+};
+
+// The groups a block marks, and those of them whose middle symbol, moved two places on,
+// starts a group of its own.
+struct MarkedGroups {
+  PositionMask marked;
+  PositionMask moved_middle_starts;
+};
+
+// What the next window visits after the groups of a block were marked whole: as where
+// they are visited, the repeat mark one place on starts no group, and the middle symbol
+// two places on starts one only where it comes back.
+void after_marked_groups(const MarkedGroups& groups, PositionMask& next_window) {
+  if (kEveryPosition) return;
+  PositionMask within = 0;
+  take_out_further_on(within, next_window, groups.marked, 1);
+  take_out_further_on(within, next_window, groups.marked & ~groups.moved_middle_starts, 2);
+  add_further_on(within, next_window, groups.moved_middle_starts, 2);
+}
+
+template <class Scan>
+bool whole_block_pays(PositionMask candidates) {
+  return Scan::kWholeBlocks && std::popcount(candidates) >= kWholeBlockFrom;
+}
+
+#if SCRIBORA_SHUFFLES
 // Of a run of pairs next to each other, the first is marked, and then every other one:
 // the doubling mark written in place of the second symbol of a pair is no consonant, so
 // the pair that starts there stays, and the one after it sees what it saw before.
@@ -141,13 +179,13 @@ PositionMask pairs_marked_in_runs(PositionMask pairs) {
 // j+2, which starts none where no group is chained to it. The groups are taken eight
 // positions at a time, by a table of what eight positions mark after each way the two
 // before them were marked.
-struct EightApart {
+struct PositionsMarked {
   unsigned char marked;
-  unsigned char last_two;  // bit 0 for the last of the eight marked, bit 1 for the one before
+  unsigned char last_two;  // bit 0 for the last of them marked, bit 1 for the one before
 };
 
-constexpr std::array<EightApart, 4 * 256> kEightApart = [] {
-  std::array<EightApart, 4 * 256> table{};
+constexpr std::array<PositionsMarked, 4 * 256> kEightApart = [] {
+  std::array<PositionsMarked, 4 * 256> table{};
   for (unsigned before = 0; before < 4; ++before) {
     for (unsigned groups = 0; groups < 256; ++groups) {
       unsigned last_two = before;
@@ -183,7 +221,7 @@ PositionMask groups_marked_apart(PositionMask groups) {
   PositionMask marked = 0;
   unsigned last_two = 0;
   for (std::size_t eight = 0; eight < kBlockSize; eight += 8) {
-    const EightApart& of_eight =
+    const PositionsMarked& of_eight =
         kEightApart[last_two << 8 | (static_cast<unsigned>(groups >> eight) & 0xFFu)];
     marked |= PositionMask{of_eight.marked} << eight;
     last_two = of_eight.last_two;
@@ -195,8 +233,8 @@ PositionMask groups_marked_apart(PositionMask groups) {
 // `moved_in` holds the positions where the group two places before, if marked, starts
 // one. The groups are taken four positions at a time, by a table of what four positions
 // mark after each way the two before them were marked.
-constexpr std::array<EightApart, 4 * 256> kFourChained = [] {
-  std::array<EightApart, 4 * 256> table{};
+constexpr std::array<PositionsMarked, 4 * 256> kFourChained = [] {
+  std::array<PositionsMarked, 4 * 256> table{};
   for (unsigned before = 0; before < 4; ++before) {
     for (unsigned groups = 0; groups < 16; ++groups) {
       for (unsigned moved_in = 0; moved_in < 16; ++moved_in) {
@@ -240,45 +278,6 @@ static_assert([] {
   return true;
 }());
 
-// Where a block holds many candidates, the rules are tested on all its symbols at once.
-// A pair's symbols are changed only by the pair before it, and a group's only by the two
-// groups before it, so the marks of a block follow from what the rules say of its
-// symbols as they stand, with no rule tested again: the step is as many instructions a
-// block however many marks it writes. Only a group whose middle symbol, moved two places
-// on, may start a group of its own takes the visits.
-inline constexpr int kWholeBlockFrom = 8;
-
-// The groups the rule finds on the symbols as they stand, and bit k of `moved` for the
-// group it finds at k + 2 where the group at k moved its middle symbol there.
-struct GroupsFound {
-  PositionMask here;
-  PositionMask moved;
-};
-
-// The groups a block marks, and those of them whose middle symbol, moved two places on,
-// starts a group of its own.
-struct MarkedGroups {
-  PositionMask marked;
-  PositionMask moved_middle_starts;
-};
-
-// What the next window visits after the groups of a block were marked whole: as where
-// they are visited, the repeat mark one place on starts no group, and the middle symbol
-// two places on starts one only where it comes back.
-void after_marked_groups(const MarkedGroups& groups, PositionMask& next_window) {
-  if (kEveryPosition) return;
-  PositionMask within = 0;
-  take_out_further_on(within, next_window, groups.marked, 1);
-  take_out_further_on(within, next_window, groups.marked & ~groups.moved_middle_starts, 2);
-  add_further_on(within, next_window, groups.moved_middle_starts, 2);
-}
-
-template <class Scan>
-bool whole_block_pays(PositionMask candidates) {
-  return Scan::kWholeBlocks && std::popcount(candidates) >= kWholeBlockFrom;
-}
-
-#if SCRIBORA_SHUFFLES
 // The same in the build for AVX2, whose processors have the byte shuffles of SSSE3 and
 // the blend of SSE4.1: the consonants are looked up by the symbols' halves, and the
 // blocks with many candidates are marked whole, the marks written sixteen at a time.
