@@ -389,13 +389,15 @@ TEST(Memory, TooLittleMemoryIsReportedAndLosesNothing) {
   const std::string message =
       start() + "Not enough memory to translate \"input.txt\"\n\n" + kPausePrompt;
   int reported = 0;
-  for (unsigned long long megabytes = 1; megabytes <= 64; ++megabytes) {
-    SCOPED_TRACE(std::to_string(megabytes) + " MiB of address space");
+  // In quarters of a MiB: the limits that let the program start but not run lie within
+  // half a MiB, wherever the size of the program puts them.
+  for (unsigned long long kib = 1024; kib <= 64 << 10; kib += 256) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB of address space");
     ProgramFolder folder;
     folder.write("input.txt", text.input);
     folder.write("output.txt", kEarlierOutput);
     RunOptions options;
-    options.address_space_limit = megabytes << 20;
+    options.address_space_limit = kib << 10;
     const RunResult run = folder.run(options);
     ASSERT_TRUE(run.exited) << "a signal ended the run";
     // Too little to load the program at all: the system refuses to start it.
