@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "app/encoding/characters.h"
+#include "engine/processor.h"
 
 #if (defined(__SSE2__) || defined(_M_X64)) && !SCRIBORA_PORTABLE_SCAN
 #include <emmintrin.h>
@@ -27,14 +28,13 @@
 #endif
 
 // The byte shuffles of AVX2, for the processors that have them and BMI1, BMI2 and
-// POPCNT (as the engine's own build asks), which GCC and Clang build for one function at
-// a time: a function so marked has everything it calls inlined into it, compiled for
-// those instructions too.
-#if SCRIBORA_ENCODING_VECTORS && (defined(__GNUC__) || defined(__clang__))
+// POPCNT (engine/processor.h): a function marked SCRIBORA_FOR_SHUFFLES has everything
+// it calls inlined into it, compiled for those instructions too.
+#if SCRIBORA_ENCODING_VECTORS && SCRIBORA_AVX2_BUILDS
 #include <immintrin.h>
 #define SCRIBORA_ENCODING_SHUFFLES 1
-#define SCRIBORA_WITH_SHUFFLES [[gnu::target("avx2,bmi,bmi2,popcnt")]]
-#define SCRIBORA_FOR_SHUFFLES [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]]
+#define SCRIBORA_WITH_SHUFFLES [[SCRIBORA_AVX2_TARGET]]
+#define SCRIBORA_FOR_SHUFFLES [[SCRIBORA_AVX2_TARGET, gnu::flatten]]
 #else
 #define SCRIBORA_ENCODING_SHUFFLES 0
 #endif
@@ -53,14 +53,7 @@ inline constexpr CodecPath kFastestCodecPath =
 
 // Whether the processor has AVX2, BMI1, BMI2 and POPCNT, for CodecPath::kShuffles.
 inline bool shuffles_run_here() {
-#if SCRIBORA_ENCODING_SHUFFLES
-  // Asked for in a static constructor, the features may not have been read yet.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
+  return SCRIBORA_ENCODING_SHUFFLES && avx2_runs_here();
 }
 
 // The path the program takes on this processor.

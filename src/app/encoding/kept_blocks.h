@@ -18,10 +18,9 @@
 
 #include "app/encoding/blocks.h"
 
-#if SCRIBORA_ENCODING_VECTORS && (defined(__x86_64__) || defined(_M_X64)) && \
-    (defined(__GNUC__) || defined(__clang__))
+#if SCRIBORA_ENCODING_VECTORS && SCRIBORA_AVX2_BUILDS
 #define SCRIBORA_KEPT_BLOCKS 1
-#define SCRIBORA_FOR_KEPT_BLOCKS [[gnu::target("avx2,bmi,bmi2,popcnt")]]
+#define SCRIBORA_FOR_KEPT_BLOCKS [[SCRIBORA_AVX2_TARGET]]
 #else
 #define SCRIBORA_KEPT_BLOCKS 0
 #endif
@@ -30,16 +29,7 @@ namespace scribora::characters {
 
 // Whether this processor runs the blocks.
 inline bool kept_blocks_run_here() {
-#if SCRIBORA_KEPT_BLOCKS
-  static const bool runs = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-  }();
-  return runs;
-#else
-  return false;
-#endif
+  return SCRIBORA_KEPT_BLOCKS && avx2_runs_here();
 }
 
 // A byte shuffle of sixteen entries: each the byte of the source it takes, or 0x80 for

@@ -121,14 +121,7 @@ Build fastest_build_here() {
 
 bool runs_here(Build build) {
   if (build == Build::kEveryProcessor) return true;
-#if SCRIBORA_AVX2_BUILD
-  // Asked for in a static constructor, the features may not have been read yet.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-#else
-  return false;
-#endif
+  return SCRIBORA_AVX2_BUILD && avx2_runs_here();
 }
 
 const std::vector<Step>& fast_pipeline(Language language, Build build) {

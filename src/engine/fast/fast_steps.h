@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "engine/language.h"
+#include "engine/processor.h"
 #include "engine/rules/pipeline.h"
 
 namespace scribora::engine {
@@ -33,13 +34,12 @@ std::size_t shape_all_vowels(char* working, std::size_t length, Language languag
 // `design_space_r` and `design_und` (engine/fast/fast_word_boundaries.cpp).
 std::size_t adjust_word_boundaries(char* working, std::size_t length, Language language);
 
-// Whether the steps are also built for the x86-64 processors with AVX2, BMI1, BMI2 and
-// POPCNT, which GCC and Clang can do for one function at a time, and how such a
-// function is marked: everything it calls is inlined into it and so compiled for these
-// instructions too.
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+// Whether the steps are also built for the processors with AVX2 (engine/processor.h),
+// and how such a function is marked: everything it calls is inlined into it and so
+// compiled for these instructions too.
+#if SCRIBORA_AVX2_BUILDS
 #define SCRIBORA_AVX2_BUILD 1
-#define SCRIBORA_FOR_AVX2 [[gnu::target("avx2,bmi,bmi2,popcnt"), gnu::flatten]]
+#define SCRIBORA_FOR_AVX2 [[SCRIBORA_AVX2_TARGET, gnu::flatten]]
 
 // `step` built for the processors with AVX2, BMI1, BMI2 and POPCNT: the same code,
 // compiled for their instructions. Each step's own file builds it (engine/fast/avx2_build.h),

@@ -25,7 +25,7 @@
 #include "engine/text/symbols.h"
 
 // Marks a function that only the build for AVX2 calls, so that it may use them.
-#define SCRIBORA_FOR_SHUFFLES [[gnu::target("avx2,bmi,bmi2,popcnt")]]
+#define SCRIBORA_FOR_SHUFFLES [[SCRIBORA_AVX2_TARGET]]
 
 namespace scribora::engine {
 
