@@ -363,6 +363,12 @@ const std::vector<WorstCase>& worst_cases() {
       {"vowel_ch", repeated_line("ach")},  // a ch sign for every three bytes, and its repeats
       {"and_mark", repeated_line("&1")},   // an and-sign before every mark
       {"and_vowel", repeated_line("&e")},  // an inner carrier and the alternative and-sign
+      // And those it found (seed 1) once the carriers' whole blocks and the replaced signs
+      // were made fast on the vowels and the sharp s, that were new, the costliest first.
+      {"repeat_umlaut", repeated_line("seS\xDC")},  // a repeat of the s before an umlaut marker
+      {"umlaut_pair", repeated_line("a\xD6gg")},    // an umlaut marker before a doubled g
+      {"consonant_vowel_umlaut", repeated_line("SOc\xF6s")},  // a repeat of the s around an umlaut
+      {"umlaut_vowel_l", repeated_line("\xDCilA")},  // a carrier and an l-rule after an umlaut
   };
   return cases;
 }

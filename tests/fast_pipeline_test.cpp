@@ -241,10 +241,13 @@ TEST(FastPipeline, AlternativeUmlautsCutAtEveryLengthGiveWhatThePassesGive) {
 // line, each with a line feed and without.
 TEST(FastPipeline, CostliestRepeatingPatternsGiveWhatThePassesGive) {
   const char* const kPatterns[] = {
-      "i\xDF",     "o\xDFu", "$\xDF\x37", "&uE",    "&",      "gu",  "&\xDFo",    "9gg", "I\xE0",
-      "L\xDF",     "e\xDCl", "&&\x39",    "&G",     "G\xDF",  "8Gg", "a\xD6g",    "&cH", "1i\xD6",
-      "E\xDF\xDF", "agg",    "cci",       "S\xF6s", "gg\xDC", "AiL", "1\xE4Z",    "Gg",  "&gg",
-      "$&\xDF",    "Zz\xC4", "GG\xE4",    "ach",    "&1",     "&e",  "H\xDF\x63", "&&a", "&&\xDF"};
+      "i\xDF",   "o\xDFu",  "$\xDF\x37", "&uE",     "&",         "gu",        "&\xDFo",
+      "9gg",     "I\xE0",   "L\xDF",     "e\xDCl",  "&&\x39",    "&G",        "G\xDF",
+      "8Gg",     "a\xD6g",  "&cH",       "1i\xD6",  "E\xDF\xDF", "agg",       "cci",
+      "S\xF6s",  "gg\xDC",  "AiL",       "1\xE4Z",  "Gg",        "&gg",       "$&\xDF",
+      "Zz\xC4",  "GG\xE4",  "ach",       "&1",      "&e",        "H\xDF\x63", "&&a",
+      "&&\xDF",  "O\xDF",   "a\xDF",     "&\xD6i",  "eu\xF6g",   "u\xD6\xDC", "g\x96\x41\xF6\xDCg",
+      "seS\xDC", "a\xD6gg", "SOc\xF6s",  "\xDCilA", "1o\xC4"};
   for (const engine::Build build : builds_here()) {
     for (const Language language : kBothLanguages) {
       for (const std::string pattern : kPatterns) {

@@ -149,48 +149,64 @@ struct VowelsTakingACarrier {
 
 #if SCRIBORA_SHUFFLES
 // The same in the build for AVX2, whose processors have the byte shuffles of SSSE3 and
-// the blend of SSE4.1: the symbols before the vowels are looked up in the carriers'
-// sets by their halves, and a block is written whole, eight symbols and their carriers
-// at a time, wherever a quarter of it or more is marked, since that costs less than a
-// visit for each.
+// the blend of SSE4.1: a block is written whole, sixteen symbols and their carriers at a
+// time, wherever a quarter of it or more is marked, since that costs less than a visit
+// for each. The carrier of each symbol is worked out as a byte in the register that
+// writes it, with no mask of positions between.
 struct VowelsTakingACarrierWithShuffles : VowelsTakingACarrier {
   static bool whole_block_pays(PositionMask mask) {
-    return std::popcount(mask) >= static_cast<int>(kBlockSize / 4);
+    return std::popcount(mask) >= static_cast<int>(3 * kBlockSize / 16);
   }
 
-  SCRIBORA_FOR_SHUFFLES static BlockCarriers carriers_of_block(const char* from) {
-    BlockCarriers carriers{0, 0};
-    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
-      const char* const at = from + sixteen;
-      const Nibbles before = nibbles_of(at - 1);
-      const unsigned vowels = members_of<kVowels>(load(at));
-      const unsigned through_mark =
-          members_by_nibbles<kGenericMarks>(before) & members_of<kCarrierThroughMark>(load(at - 2));
-      carriers.initial |= PositionMask{vowels & ~members_by_nibbles<kWordStart>(before)} << sixteen;
-      carriers.inner |=
-          PositionMask{vowels & (members_by_nibbles<kInnerCarrierBefore>(before) | through_mark)}
-          << sixteen;
-    }
-    return carriers;
+  // The carrier each of the sixteen symbols at `at` takes, zero where none: the sets
+  // after which a word begins and after which the inner carrier stands looked up by
+  // the halves of the symbols before, the generic marks, the symbols whose mark passes
+  // the inner carrier on and the vowels compared.
+  SCRIBORA_FOR_SHUFFLES static __m128i carriers_of_sixteen(const char* at) {
+    static_assert(kGenericMarks.members().size() == 2 && kCarrierThroughMark.members().size() == 2);
+    const auto equal_to_either = [](__m128i symbols, const SymbolSet& set) {
+      return _mm_or_si128(_mm_cmpeq_epi8(symbols, _mm_set1_epi8(set.members()[0])),
+                          _mm_cmpeq_epi8(symbols, _mm_set1_epi8(set.members()[1])));
+    };
+    const Nibbles before = nibbles_of(at - 1);
+    const __m128i symbols = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i vowels = _mm_setzero_si128();
+    for (const char vowel : kVowels.members())
+      vowels = _mm_or_si128(vowels, _mm_cmpeq_epi8(symbols, _mm_set1_epi8(vowel)));
+    const __m128i through_mark =
+        _mm_and_si128(equal_to_either(before.symbols, kGenericMarks),
+                      equal_to_either(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 2)),
+                                      kCarrierThroughMark));
+    const __m128i initial = _mm_andnot_si128(bytes_by_nibbles<kWordStart>(before), vowels);
+    const __m128i inner = _mm_and_si128(
+        vowels, _mm_or_si128(bytes_by_nibbles<kInnerCarrierBefore>(before), through_mark));
+    return _mm_or_si128(_mm_and_si128(initial, _mm_set1_epi8(kInitialCarrier)),
+                        _mm_and_si128(inner, _mm_set1_epi8(kInnerCarrier)));
   }
 
   SCRIBORA_FOR_SHUFFLES static char* write_block(const char* from, char* to) {
-    const BlockCarriers carriers = carriers_of_block(from);
+    static_assert(2 <= kPaddingBefore, "two symbols before the block are read");
+    constexpr std::size_t kSixteens = kBlockSize / 16;
+    __m128i carriers[kSixteens];
+    unsigned taking[kSixteens];
+    unsigned any = 0;
+    for (std::size_t k = 0; k < kSixteens; ++k) {
+      carriers[k] = carriers_of_sixteen(from + 16 * k);
+      taking[k] = ~static_cast<unsigned>(
+                      _mm_movemask_epi8(_mm_cmpeq_epi8(carriers[k], _mm_setzero_si128()))) &
+                  0xFFFFu;
+      any |= taking[k];
+    }
     // A block whose vowels all stand after a mark or a consonant, as in a line of
     // "1i\xD6", takes no carrier.
-    if ((carriers.initial | carriers.inner) == 0) {
+    if (any == 0) {
       std::memcpy(to, from, kBlockSize);
       return to + kBlockSize;
     }
-    for (std::size_t sixteen = 0; sixteen < kBlockSize; sixteen += 16) {
-      const auto initial = static_cast<unsigned>(carriers.initial >> sixteen) & 0xFFFFu;
-      const auto inner = static_cast<unsigned>(carriers.inner >> sixteen) & 0xFFFFu;
-      const __m128i carrier_bytes =
-          _mm_or_si128(_mm_and_si128(bits_as_bytes(initial), _mm_set1_epi8(kInitialCarrier)),
-                       _mm_and_si128(bits_as_bytes(inner), _mm_set1_epi8(kInnerCarrier)));
-      to = write_with_insertions(carrier_bytes,
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + sixteen)),
-                                 initial | inner, to);
+    for (std::size_t k = 0; k < kSixteens; ++k) {
+      to = write_with_insertions(carriers[k],
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k)),
+                                 taking[k], to);
     }
     return to;
   }

@@ -280,21 +280,47 @@ struct AboveAsciiThenUmlautLettersWithShuffles {
     return true;
   }());
 
-  // The symbols replaced one for one among `symbols`, each only where it stands, so each
-  // by a flip of its bits.
-  SCRIBORA_FOR_SHUFFLES static __m128i replaced_one_for_one(__m128i symbols) {
-    return [&]<std::size_t... row>(std::index_sequence<row...>) {
-      __m128i replaced = symbols;
-      const auto replace = [&](char symbol) {
-        const Edit& edit = kSignAndPairEdits[static_cast<unsigned char>(symbol)];
-        replaced = _mm_xor_si128(
-            replaced, _mm_and_si128(_mm_cmpeq_epi8(symbols, _mm_set1_epi8(symbol)),
-                                    _mm_set1_epi8(static_cast<char>(symbol ^ edit.inserted[0]))));
-      };
-      (replace(kReplacedOneForOne[row]), ...);
-      return replaced;
+  // The symbols replaced one for one, and the flip of their bits that replaces each, by
+  // their low four bits, which differ from one to the next: a symbol is one of them
+  // where it equals the one with its low bits. The rest of each table is zero, a flip
+  // that changes nothing.
+  struct ReplacedByLowBits {
+    char symbol[16];
+    char flip[16];
+  };
+  static constexpr ReplacedByLowBits kReplacedByLowBits = [] {
+    ReplacedByLowBits tables{};
+    for (const char symbol : kReplacedOneForOne) {
+      const std::size_t low = static_cast<unsigned char>(symbol) & 0x0Fu;
+      tables.symbol[low] = symbol;
+      tables.flip[low] = static_cast<char>(
+          symbol ^ kSignAndPairEdits[static_cast<unsigned char>(symbol)].inserted[0]);
     }
-    (std::make_index_sequence<kReplacedOneForOne.size()>{});
+    return tables;
+  }();
+  static_assert(
+      [] {
+        unsigned lows = 0;
+        for (const char symbol : kReplacedOneForOne) {
+          const unsigned low = 1u << (static_cast<unsigned char>(symbol) & 0x0Fu);
+          if ((lows & low) != 0) return false;
+          lows |= low;
+        }
+        return true;
+      }(),
+      "no two symbols replaced one for one share their low four bits");
+
+  // The symbols replaced one for one among `symbols`, each only where it stands, so each
+  // by a flip of its bits, looked up by two byte shuffles.
+  SCRIBORA_FOR_SHUFFLES static __m128i replaced_one_for_one(__m128i symbols) {
+    const __m128i low = _mm_and_si128(symbols, _mm_set1_epi8(0x0F));
+    const __m128i replaced = _mm_cmpeq_epi8(
+        _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kReplacedByLowBits.symbol)), low),
+        symbols);
+    const __m128i flip = _mm_shuffle_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kReplacedByLowBits.flip)), low);
+    return _mm_xor_si128(symbols, _mm_and_si128(replaced, flip));
   }
 
   SCRIBORA_FOR_SHUFFLES static char* write_many(const char* from, unsigned marks, std::size_t count,

@@ -67,17 +67,22 @@ SCRIBORA_FOR_SHUFFLES inline Nibbles nibbles_of(const char* at) {
   return {symbols, _mm_and_si128(symbols, four_bits), _mm_shuffle_epi8(bits, high)};
 }
 
-// The members of `set` among the sixteen symbols.
+// The members of `set` among the sixteen symbols, each all ones, the others zero.
 template <const SymbolSet& set>
-SCRIBORA_FOR_SHUFFLES inline unsigned members_by_nibbles(const Nibbles& nibbles) {
+SCRIBORA_FOR_SHUFFLES inline __m128i bytes_by_nibbles(const Nibbles& nibbles) {
   static constexpr SetByNibbles kTables = by_nibbles(set);
   const __m128i below_128 = _mm_shuffle_epi8(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.below_128)), nibbles.low);
   const __m128i from_128 = _mm_shuffle_epi8(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTables.from_128)), nibbles.low);
   const __m128i row = _mm_blendv_epi8(below_128, from_128, nibbles.symbols);
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, nibbles.bit), nibbles.bit)));
+  return _mm_cmpeq_epi8(_mm_and_si128(row, nibbles.bit), nibbles.bit);
+}
+
+// The members of `set` among the sixteen symbols.
+template <const SymbolSet& set>
+SCRIBORA_FOR_SHUFFLES inline unsigned members_by_nibbles(const Nibbles& nibbles) {
+  return static_cast<unsigned>(_mm_movemask_epi8(bytes_by_nibbles<set>(nibbles)));
 }
 
 // Bit k of sixteen bits as byte k, all ones or zero.
