@@ -231,7 +231,7 @@ std::size_t marked(unsigned marks) {
 // by its number, `line_feeds` the line feeds already left before `to`, and returns the
 // end of what is left; sixteen symbols at a time unless `path` is kWords.
 char* remove_listed(char* from, char* to, char* const end, std::size_t line_feeds,
-                    std::vector<std::size_t>& crlf_line_ends, CodecPath path) {
+                    std::vector<std::size_t>& crlf_line_ends, [[maybe_unused]] CodecPath path) {
   if (from == to) {
     // Nothing moves before the first carriage return.
     char* const first =
