@@ -387,6 +387,21 @@ SCRIBORA_FOR_KEPT_BLOCKS std::size_t encode_kept_unit_blocks(
 }
 #endif
 
+// After a run of kept characters taken from a special symbol of the block of sixteen at
+// `at`, ended at `run`: the block goes on from there, or ends where the run does when
+// that lies past it.
+inline void go_on_after_run(std::size_t run, std::size_t& at, std::size_t& from,
+                            unsigned& specials) {
+  from = run - at;
+  if (from < 16) {
+    specials &= ~0u << from;
+  } else {
+    at = run - 16;
+    from = 16;
+    specials = 0;
+  }
+}
+
 // A transcription has a glyph code beyond ASCII every few symbols, nearly all of them
 // letters that Latin-1 shares, and a text outside Windows-1252 keeps characters that
 // are mostly of two bytes (Cyrillic, Greek). A block of sixteen symbols that holds such
@@ -435,17 +450,8 @@ void encode_utf8_fast(const unsigned char* symbols, std::size_t size, ByteWriter
       } else if (is_kept_of_two_bytes(symbol, kept, next_kept)) {
         // The run stops sixteen symbols before the end, so that the block's last copy,
         // from where it ends, still has room.
-        const std::size_t run =
-            two_byte_run(size - 16, at + special, crlf_line_ends, kept, next_kept, out);
-        // The block ends where the run does when that lies past it.
-        from = run - at;
-        if (from < 16) {
-          specials &= ~0u << from;
-        } else {
-          at = run - 16;
-          from = 16;
-          specials = 0;
-        }
+        go_on_after_run(two_byte_run(size - 16, at + special, crlf_line_ends, kept, next_kept, out),
+                        at, from, specials);
         continue;
       } else {
         writer.out = out;
@@ -510,18 +516,10 @@ void encode_utf16_fast(const unsigned char* symbols, std::size_t size, ByteWrite
       const char32_t unit = kept_left ? kept[next_kept] : 0;
       if (kept_left && (unit < 0xD800 || (unit > 0xDFFF && unit <= 0xFFFF))) {
         // The run stops sixteen symbols before the end, so that the block's last
-        // widening, from where it ends, still has room; the block ends where the run
-        // does when that lies past it.
+        // widening, from where it ends, still has room.
         const std::size_t run = kept_unit_run(size - 16, at + special, next_kept, out);
         if (run != at + special) {
-          from = run - at;
-          if (from < 16) {
-            specials &= ~0u << from;
-          } else {
-            at = run - 16;
-            from = 16;
-            specials = 0;
-          }
+          go_on_after_run(run, at, from, specials);
           continue;
         }
         ++next_kept;
