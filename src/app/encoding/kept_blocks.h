@@ -54,43 +54,28 @@ constexpr std::array<Shuffle, 256> byte_packs() {
 }
 inline constexpr std::array<Shuffle, 256> kPackBytes = byte_packs();
 
-// For each mask of eight 16-bit lanes, of which it marks at most four, the shuffle that
-// packs the lanes it marks to the front as 32-bit lanes: the decoder's kept values.
-constexpr std::array<Shuffle, 256> lane_packs() {
-  std::array<Shuffle, 256> shuffles{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    Shuffle& shuffle = shuffles[mask];
-    shuffle.fill(kZeroByte);
-    unsigned packed = 0;
-    for (unsigned lane = 0; lane < 8 && packed < 4; ++lane) {
-      if ((mask >> lane & 1) == 0) continue;
-      shuffle[4 * packed] = static_cast<unsigned char>(2 * lane);
-      shuffle[4 * packed + 1] = static_cast<unsigned char>(2 * lane + 1);
-      ++packed;
-    }
-  }
-  return shuffles;
-}
-inline constexpr std::array<Shuffle, 256> kPackLanesWidened = lane_packs();
-
 // For each mask of eight 16-bit lanes, the shuffle that packs the lanes it marks to the
-// front, in their order: the UTF-16 decoder's kept units.
-constexpr std::array<Shuffle, 256> unit_packs() {
+// front, in their order, each widened to `width` bytes with zeroes, as many as the
+// register holds.
+constexpr std::array<Shuffle, 256> lane_packs(unsigned width) {
   std::array<Shuffle, 256> shuffles{};
   for (unsigned mask = 0; mask < 256; ++mask) {
     Shuffle& shuffle = shuffles[mask];
     shuffle.fill(kZeroByte);
     unsigned packed = 0;
-    for (unsigned lane = 0; lane < 8; ++lane) {
+    for (unsigned lane = 0; lane < 8 && packed < 16 / width; ++lane) {
       if ((mask >> lane & 1) == 0) continue;
-      shuffle[2 * packed] = static_cast<unsigned char>(2 * lane);
-      shuffle[2 * packed + 1] = static_cast<unsigned char>(2 * lane + 1);
+      shuffle[width * packed] = static_cast<unsigned char>(2 * lane);
+      shuffle[width * packed + 1] = static_cast<unsigned char>(2 * lane + 1);
       ++packed;
     }
   }
   return shuffles;
 }
-inline constexpr std::array<Shuffle, 256> kPackUnits = unit_packs();
+// The decoder's kept values, of the lanes of a mask that marks at most four: 32-bit lanes.
+inline constexpr std::array<Shuffle, 256> kPackLanesWidened = lane_packs(4);
+// The UTF-16 decoder's kept units: 16-bit lanes.
+inline constexpr std::array<Shuffle, 256> kPackUnits = lane_packs(2);
 
 // For each mask of eight 16-bit lanes, the shuffle that spreads the first lanes, as
 // many as it marks, to the lanes it marks, in their order, and zeroes the others: the
